@@ -1,14 +1,9 @@
 #!/usr/bin/env bash
 # Measures the programs of a build (default: build/) against what the same
 # file work costs other programs, side by side in one run, each pair over
-# alternating runs with medians, and prints each ratio beside its target:
-#
-# - tintpack on a 1,000,000-colour palette against `wc -l` on the same file;
-# - tintunpack on its 1,000,000 words against `cp` of the .gpl it writes;
-# - tintpack on 64 colours against bench/floor.c, a C program that does the
-#   same file work with stdio (and, for information, against the same program
-#   replacing its output by a rename, as tintpack does);
-# - peak resident memory of both programs at 1,000,000 colours.
+# alternating runs with medians, and prints each ratio beside its target.
+# Each C floor is linked the way the program it is compared with is linked;
+# the link modes are printed first, and a pair whose modes differ is marked.
 #
 #   bench/run.sh [BUILD_DIR]
 set -euo pipefail
@@ -26,9 +21,49 @@ for name, colours in (("big.gpl", 1000000), ("small.gpl", 64)):
         for i in range(colours):
             palette.write("%3d %3d %3d\tColour %d\n" % (random.randrange(256),
                           random.randrange(256), random.randrange(256), i))
+# A valid palette whose one colour line is 300 MB long: its three numbers
+# first, then letters, then three more numbers that are ignored.
+with open(f"{folder}/long-line.gpl", "w") as palette:
+    palette.write("GIMP Palette\n1 2 3 ")
+    letters = "x" * 1000000
+    for _ in range(300):
+        palette.write(letters)
+    palette.write(" 4 5 6\n")
 PY
 "$build/tintpack" "$work/big.gpl" "$work/big.bin" > /dev/null
 "$build/tintunpack" "$work/big.bin" "$work/big-back.gpl" 16 Bench
+
+# link_mode PROGRAM: "static", "static-pie" or "dynamic[, PIE] (libraries)".
+link_mode() {
+    local headers libraries
+    headers=$(readelf -hlW "$1")
+    libraries=$(readelf -dW "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | paste -sd ' ')
+    if grep -q 'Requesting program interpreter' <<< "$headers"; then
+        if grep -q 'Type: *DYN' <<< "$headers"; then
+            echo "dynamic, PIE ($libraries)"
+        else
+            echo "dynamic ($libraries)"
+        fi
+    elif grep -q 'Type: *DYN' <<< "$headers"; then
+        echo "static-pie"
+    else
+        echo "static"
+    fi
+}
+
+debian=$build/debian
+echo "link modes:"
+for program in "$build/tintpack" "$build/tintunpack" "$build/bench/floor" "$build/bench/noop" \
+    "$debian/tintpack" "$build/bench/floor_debian"; do
+    [ -x "$program" ] && printf '  %-32s %s\n' "$program" "$(link_mode "$program")"
+done
+# The modes without the library lists: a C++ program may need the dynamic
+# loader's own library where a C one does not.
+same_link() {
+    [ "$(link_mode "$1" | sed 's/ (.*//')" = "$(link_mode "$2" | sed 's/ (.*//')" ] ||
+        echo "  LINK MODES DIFFER: $1 / $2"
+}
+same_link "$build/tintpack" "$build/bench/floor"
 
 # compare LABEL TARGET RUNS -- COMMAND_A... -- COMMAND_B...
 compare() {
@@ -40,7 +75,7 @@ compare() {
     b=$(sed -n 's/^B: \([0-9.]*\) us.*/\1/p' <<< "$result")
     ratio=$(sed -n 's/^A\/B: //p' <<< "$result")
     verdict=$(awk -v r="$ratio" -v t="$target" 'BEGIN { print (t == "-" ? "" : (r <= t ? "within target" : "OVER TARGET")) }')
-    printf '%-58s %9.1f us / %9.1f us = %5s  (target %s) %s\n' "$label" "$a" "$b" "$ratio" "$target" "$verdict"
+    printf '%-62s %9.1f us / %9.1f us = %5s  (target %s) %s\n' "$label" "$a" "$b" "$ratio" "$target" "$verdict"
 }
 
 # peak LABEL COMMAND...: the largest peak resident memory of five runs.
@@ -48,28 +83,38 @@ peak() {
     local label=$1 kib=0 run
     shift
     for _ in 1 2 3 4 5; do
-        /usr/bin/time -f '%M' -o "$work/time" "$@" > /dev/null
-        run=$(cat "$work/time")
+        /usr/bin/time -f '%M' -o "$work/time" "$@" > /dev/null || true
+        run=$(tail -n 1 "$work/time")
         [ "$run" -gt "$kib" ] && kib=$run
     done
-    printf '%-58s %6.1f MiB  (target 4.0) %s\n' "$label" "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')" \
+    printf '%-62s %6.1f MiB  (target 4.0) %s\n' "$label" "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')" \
         "$(awk -v k="$kib" 'BEGIN { print (k <= 4096 ? "within target" : "OVER TARGET") }')"
 }
 
 echo "input: $(stat -c %s "$work/big.gpl") bytes of palette text, $(stat -c %s "$work/big-back.gpl") bytes written back"
-compare "tintpack 1,000,000 colours / wc -l on the same file" 4 40 \
-    -- "$build/tintpack" "$work/big.gpl" "$work/big.bin" -- wc -l "$work/big.gpl"
-compare "tintunpack 1,000,000 words / cp of the .gpl it writes" 4 40 \
-    -- "$build/tintunpack" "$work/big.bin" "$work/big-back.gpl" 16 Bench \
-    -- cp "$work/big-back.gpl" "$work/copy.gpl"
-compare "tintpack 64 colours / the same file work in C with stdio" 1.15 3000 \
-    -- "$build/tintpack" "$work/small.gpl" "$work/small.bin" \
-    -- "$build/bench/floor" "$work/small.gpl" "$work/floor.bin"
-compare "  (for information) / that C program replacing by rename" - 3000 \
+compare "tintpack 64 colours / C floor replacing its output by rename" 1.10 3000 \
     -- "$build/tintpack" "$work/small.gpl" "$work/small.bin" \
     -- "$build/bench/floor" "$work/small.gpl" "$work/floor.bin" --replace
-compare "  (for information) a no-op C program / the C program" - 3000 \
+compare "  (for information) / the same C floor writing in place" - 3000 \
+    -- "$build/tintpack" "$work/small.gpl" "$work/small.bin" \
+    -- "$build/bench/floor" "$work/small.gpl" "$work/floor.bin"
+compare "  (for information) a no-op C program / the C floor in place" - 3000 \
     -- "$build/bench/noop" -- "$build/bench/floor" "$work/small.gpl" "$work/floor.bin"
+compare "tintpack 1,000,000 colours / wc -l on the same file" 3 40 \
+    -- "$build/tintpack" "$work/big.gpl" "$work/big.bin" -- wc -l "$work/big.gpl"
+compare "tintunpack 1,000,000 words / cp of the .gpl it writes" 1.5 40 \
+    -- "$build/tintunpack" "$work/big.bin" "$work/big-back.gpl" 16 Bench \
+    -- cp "$work/big-back.gpl" "$work/copy.gpl"
 peak "peak memory, tintpack on 1,000,000 colours" "$build/tintpack" "$work/big.gpl" "$work/big.bin"
 peak "peak memory, tintunpack on 1,000,000 words" \
     "$build/tintunpack" "$work/big.bin" "$work/big-back.gpl" 16 Bench
+peak "peak memory, tintpack on one 300 MB colour line" \
+    "$build/tintpack" "$work/long-line.gpl" "$work/long-line.bin"
+
+if [ -x "$debian/tintpack" ]; then
+    echo "the Debian package's build (for information; no target):"
+    same_link "$debian/tintpack" "$build/bench/floor_debian"
+    compare "  tintpack 64 colours / C floor replacing by rename" - 3000 \
+        -- "$debian/tintpack" "$work/small.gpl" "$work/small.bin" \
+        -- "$build/bench/floor_debian" "$work/small.gpl" "$work/floor.bin" --replace
+fi
