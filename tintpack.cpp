@@ -1,20 +1,19 @@
-// tintpack: converts a GIMP palette (.gpl text) into a Mega Drive/Genesis
-// palette file (one colour word per colour, high byte first).
+// tintpack: converts a palette (GIMP .gpl text, an indexed PNG's palette,
+// JASC-PAL, RIFF .pal, a hex list or an Adobe Color Table) into a Mega
+// Drive/Genesis palette file (one colour word per colour, high byte first).
 //
 // Exit statuses: 0 written; 1 wrong number of arguments; 2 the input is not a
-// valid GIMP palette, or too large; 3 a file could not be read or written.
+// valid palette, or too large; 3 a file could not be read or written.
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <limits>
 #include <string>
-#include <string_view>
 
-#include "palette/gimp_palette_text.h"
+#include "palette/input_reader.h"
 #include "palette/mega_drive_words.h"
 #include "palette/palette_files.h"
+#include "palette/palette_reader.h"
 
 int main(int argc, char* argv[])
 {
@@ -23,14 +22,11 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    // Only a regular file: a FIFO would block, a device might never end.
-    // Read as bytes, as GIMP reads it: in text mode Windows ends a file at
+    // Only a regular file: a FIFO would block, a device might never end. Read
+    // as bytes, as GIMP reads a palette: in text mode Windows ends a file at
     // its first byte 1A. A CR before an LF is a blank to the reading rules.
-    std::ifstream infile;
-    if (isRegularFile(argv[1])) {
-        infile.open(argv[1], std::ios::binary);
-    }
-    if (!isReadableSeekableInput(infile)) {
+    InputFile infile;
+    if (!openInputFile(argv[1], infile)) {
         std::printf("%s: ERROR!!! Cannot open %s for reading!\n", argv[0], argv[1]);
         return 3;
     }
@@ -38,57 +34,36 @@ int main(int argc, char* argv[])
         std::printf("%s: ERROR!!! %s and %s are the same file!\n", argv[0], argv[1], argv[2]);
         return 3;
     }
-    std::printf("Reading GIMP Palette file (%s)...\n", argv[1]);
 
-    // A colour line takes at least two bytes, so only a file of 4 GiB or more
-    // can hold more colours than a signed 32-bit count: such a file is counted
-    // first, so that it is refused before anything is converted.
-    infile.seekg(0, std::ios::end);
-    const std::int64_t length = infile.tellg();
-    infile.seekg(0);
-    if (length / 2 >= std::numeric_limits<std::int32_t>::max()) {
-        const std::int64_t count = colourCountFromText(infile);
-        if (count > std::numeric_limits<std::int32_t>::max()) {
-            std::printf("%s: ERROR!!! %s is too large!\n", argv[0], argv[1]);
-            return 2;
-        }
-        infile.seekg(0);
+    // The format is told by the file's content (palette/palette_reader.cpp),
+    // and named as soon as it is known.
+    InputReader input{byteSourceOf(infile)};
+    PaletteFormat format = PaletteFormat::none;
+    PaletteFault fault;
+    WordBuffer outbuff;
+    ReadOutcome outcome = recognisePalette(input, argv[1], format, fault);
+    if (outcome == ReadOutcome::read) {
+        std::printf("Reading %s (%s)...\n", nameOfPaletteFile(format), argv[1]);
+        outcome = readPaletteWords(input, format, outbuff, fault);
     }
-
-    LineReader lines{infile};
-    std::string_view inbuff;
-    if (!readLine(lines, inbuff) || !isGimpPaletteFirstLine(inbuff)) {
-        if (infile.bad()) {
-            std::printf("%s: ERROR!!! Cannot open %s for reading!\n", argv[0], argv[1]);
-            return 3;
+    closeInputFile(infile);
+    if (outcome == ReadOutcome::invalid) {
+        std::printf("%s: ERROR!!! %s is not a valid %s!\n", argv[0], argv[1],
+                    nameOfInvalidPalette(format));
+        // Where the fault is: a line of a text, or the file as a whole.
+        if (fault.line > 0) {
+            std::printf("%s:%lld: %s\n", argv[1], static_cast<long long>(fault.line),
+                        fault.reason.c_str());
+        } else {
+            std::printf("%s: %s\n", argv[1], fault.reason.c_str());
         }
-        std::printf("%s: ERROR!!! %s is not a valid GIMP Palette!\n", argv[0], argv[1]);
-        std::printf("%s:1: the first line is not \"GIMP Palette\"\n", argv[1]);
         return 2;
     }
-    WordBuffer outbuff;
-    std::int64_t number = 1;
-    bool inHeader = true;
-    std::array<int, 3> rgb{};
-    while (readLine(lines, inbuff)) {
-        ++number;
-        if (kindOfPaletteLine(inbuff, number, inHeader) != PaletteLine::colour) {
-            continue;
-        }
-        if (!colourFromLine(inbuff, rgb)) {
-            std::printf("%s: ERROR!!! %s is not a valid GIMP Palette!\n", argv[0], argv[1]);
-            std::printf("%s:%lld: %s\n", argv[1], static_cast<long long>(number),
-                        faultOfColourLine(inbuff).c_str());
-            return 2;
-        }
-        if (outbuff.size == std::numeric_limits<std::int32_t>::max() ||
-            !appendWord(outbuff, fileOrderWordFromMegaDriveWord(
-                                     megaDriveWordFromRgb(rgb[0], rgb[1], rgb[2])))) {
-            std::printf("%s: ERROR!!! %s is too large!\n", argv[0], argv[1]);
-            return 2;
-        }
+    if (outcome == ReadOutcome::tooLarge) {
+        std::printf("%s: ERROR!!! %s is too large!\n", argv[0], argv[1]);
+        return 2;
     }
-    if (infile.bad()) {
+    if (outcome == ReadOutcome::unreadable) {
         std::printf("%s: ERROR!!! Cannot open %s for reading!\n", argv[0], argv[1]);
         return 3;
     }
@@ -100,8 +75,10 @@ int main(int argc, char* argv[])
                     argv[1], static_cast<int>(size));
     }
 
-    // Written to a temporary and renamed over the output once complete, so
-    // that a failed or killed run leaves no partial file behind.
+    // A regular file is written to a temporary and renamed over the output
+    // once complete, so that a failed or killed run never leaves it partial.
+    // A device or FIFO, or a file in a folder that refuses a new one, can only
+    // be written in place: there a failed write can leave it short.
     const std::string outfilename = argv[2];
     OutputPlan plan;
     std::ofstream outfile;
@@ -117,7 +94,6 @@ int main(int argc, char* argv[])
     outfile.write(reinterpret_cast<const char*>(outbuff.words.get()),
                   static_cast<std::streamsize>(size) * 2);
 
-    infile.close();
     outfile.close();
     if (outfile.fail() || !putOutputInPlace(plan)) {
         discardOutput(plan);

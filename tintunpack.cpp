@@ -23,13 +23,10 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    // The length is taken by seeking, so the input must be a regular file: a
-    // FIFO or a device would block or have no length.
-    std::ifstream mdpal;
-    if (isRegularFile(argv[1])) {
-        mdpal.open(argv[1], std::ios::binary);
-    }
-    if (!isReadableSeekableInput(mdpal)) {
+    // The length is the file's, so the input must be a regular file: a FIFO
+    // or a device would block or have no length.
+    InputFile mdpal;
+    if (!openInputFile(argv[1], mdpal)) {
         std::printf("%s: ERROR!!! Cannot open %s for reading!\n", argv[0], argv[1]);
         return 3;
     }
@@ -39,21 +36,18 @@ int main(int argc, char* argv[])
     }
 
     // Decided before the output is opened, so a refused input leaves it alone.
-    mdpal.seekg(0, std::ios::end);
-    const std::int64_t length = mdpal.tellg();
-    if (length < 0) {
-        std::printf("%s: ERROR!!! Cannot open %s for reading!\n", argv[0], argv[1]);
-        return 3;
-    }
+    const std::int64_t length = mdpal.length;
     if (length / 2 > std::numeric_limits<std::int32_t>::max()) {
         std::printf("%s: ERROR!!! %s is too large!\n", argv[0], argv[1]);
         return 2;
     }
     const auto size = static_cast<std::int32_t>(length / 2);
-    mdpal.seekg(0);
+    const ByteSource words = byteSourceOf(mdpal);
 
-    // Written to a temporary and renamed over the output once complete, so
-    // that a failed or killed run leaves no partial file behind.
+    // A regular file is written to a temporary and renamed over the output
+    // once complete, so that a failed or killed run never leaves it partial.
+    // A device or FIFO, or a file in a folder that refuses a new one, can only
+    // be written in place: there a failed write can leave it short.
     OutputPlan plan;
     std::ofstream gpal;
     if (planOutput(argv[2], "tintunpack", plan)) {
@@ -64,26 +58,32 @@ int main(int argc, char* argv[])
         std::printf("%s: ERROR!!! Cannot open %s for writing!\n", argv[0], argv[2]);
         return 3;
     }
-    writeGimpPaletteHeader(gpal, argv[4], argv[3]);
-    // Read and written in large blocks: a byte or a line at a time through
-    // the streams costs several times the work itself.
-    std::string words(std::size_t{1} << 14, '\0');
     std::string text;
+    appendGimpPaletteHeader(text, argv[4], argv[3]);
+    // Read and written in large blocks: a byte or a line at a time costs
+    // several times the work itself.
+    std::string block(std::size_t{1} << 14, '\0');
     // There are only 512 colour lines: each is formatted once.
     std::array<std::string, 512> colourLines;
-    for (std::int64_t left = std::int64_t{size} * 2; left > 0;) {
-        const auto want = static_cast<std::streamsize>(
-            std::min<std::int64_t>(left, static_cast<std::int64_t>(words.size())));
-        if (!mdpal.read(words.data(), want)) {
-            gpal.close();
-            discardOutput(plan);
-            std::printf("%s: ERROR!!! Cannot open %s for reading!\n", argv[0], argv[1]);
-            return 3;
+    for (std::int64_t pos = 0; pos < std::int64_t{size} * 2;) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(
+            std::int64_t{size} * 2 - pos, static_cast<std::int64_t>(block.size())));
+        std::size_t got = 0;
+        while (got < want) {
+            const std::int64_t read =
+                words.readAt(words.context, pos + static_cast<std::int64_t>(got),
+                             block.data() + got, want - got);
+            if (read <= 0) {
+                gpal.close();
+                discardOutput(plan);
+                std::printf("%s: ERROR!!! Cannot open %s for reading!\n", argv[0], argv[1]);
+                return 3;
+            }
+            got += static_cast<std::size_t>(read);
         }
-        text.clear();
-        for (std::streamsize pos = 0; pos < want; pos += 2) {
-            const auto h = static_cast<unsigned char>(words[static_cast<std::size_t>(pos)]);
-            const auto l = static_cast<unsigned char>(words[static_cast<std::size_t>(pos) + 1]);
+        for (std::size_t at = 0; at < want; at += 2) {
+            const auto h = static_cast<unsigned char>(block[at]);
+            const auto l = static_cast<unsigned char>(block[at + 1]);
             const auto [red, green, blue] = rgbFromMegaDriveBytes(h, l);
             // red / 32 + (green / 32) * 8 + (blue / 32) * 64: each of 0 to 7.
             const int index = red / 32 + green / 4 + blue * 2;
@@ -94,8 +94,10 @@ int main(int argc, char* argv[])
             text += line;
         }
         gpal.write(text.data(), static_cast<std::streamsize>(text.size()));
-        left -= want;
+        text.clear();
+        pos += static_cast<std::int64_t>(want);
     }
+    gpal.write(text.data(), static_cast<std::streamsize>(text.size()));
 
     gpal.close();
     if (gpal.fail() || !putOutputInPlace(plan)) {
@@ -103,6 +105,6 @@ int main(int argc, char* argv[])
         std::printf("%s: ERROR!!! Could not write %s!\n", argv[0], argv[2]);
         return 3;
     }
-    mdpal.close();
+    closeInputFile(mdpal);
     return 0;
 }

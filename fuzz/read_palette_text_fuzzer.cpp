@@ -1,6 +1,6 @@
-// Reads arbitrary bytes as tintpack reads a palette: the colour count, then
-// line by line the header, the skipped lines and the colour lines with their
-// range check, and the encoding of each colour. Holds every step against a
+// Reads arbitrary bytes as tintpack reads a GIMP palette: the colour count,
+// then line by line the header, the skipped lines and the colour lines with
+// their range check, the encoding of each colour, and the whole reading. Holds every step against a
 // plain reading of the rules written here with string streams and the
 // step-by-step line splitter, and checks that every word is well-formed and
 // decodes to the colour's top three bits.
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "literal_line_splitter.h"
@@ -83,38 +84,54 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         referenceCount += kind == PaletteLine::colour ? 1 : 0;
     }
 
-    std::istringstream in(text);
-    const std::int64_t count = colourCountFromText(in);
-    check(!in.fail());
+    const std::string_view view(text);
+    InputReader input{byteSourceOfText(view)};
+    const std::int64_t count = countGimpPaletteColours(input);
+    check(!input.failed);
     check(count == (isPalette ? referenceCount : -1));
     if (!isPalette) {
         check(!isGimpPaletteFirstLine(first));
         return 0;
     }
 
-    in.seekg(0);
-    LineReader reader{in};
-    std::string_view line;
+    // Line by line as the reference has them, and each line's kind, colour
+    // and fault; the words that the whole reading gives must be these.
+    rewindInput(input);
+    std::string_view piece;
+    bool goesOn = false;
     bool inHeader = true;
     std::size_t number = 0;
-    while (readLine(reader, line)) {
-        check(number < lines.size() && line == lines[number]);
-        ++number;
-        const PaletteLine kind =
-            kindOfPaletteLine(line, static_cast<std::int64_t>(number), inHeader);
-        check(kind == kinds[number - 1]);
-        if (kind != PaletteLine::colour) {
+    std::string words;
+    std::int64_t faultLine = 0;
+    std::string faultReason;
+    std::string whole;
+    while (readLine(input, piece, goesOn)) {
+        whole += piece;
+        if (goesOn) {
             continue;
         }
-        const std::vector<int> numbers = literalGetNumberFromString(std::string(line));
-        check(getNumberFromString(std::string(line)) == numbers);
+        const std::string line = std::move(whole);
+        whole.clear();
+        check(number < lines.size() && line == lines[number]);
+        ++number;
+        const LineScan scan = scanOfLine(line);
+        const PaletteLine kind =
+            kindOfPaletteLine(scan, static_cast<std::int64_t>(number), inHeader);
+        check(kind == kinds[number - 1]);
+        if (kind != PaletteLine::colour || faultLine != 0) {
+            continue;
+        }
+        const std::vector<int> numbers = literalGetNumberFromString(line);
         const bool valid = numbers.size() >= 3 && numbers[0] >= 0 && numbers[0] <= 255 &&
                            numbers[1] >= 0 && numbers[1] <= 255 && numbers[2] >= 0 &&
                            numbers[2] <= 255;
         std::array<int, 3> rgb{};
         check(colourFromLine(line, rgb) == valid);
-        check(faultOfColourLine(line).empty() == valid);
+        check(isColour(scan) == valid);
+        check(faultOfColourLine(scan).empty() == valid);
         if (!valid) {
+            faultLine = static_cast<std::int64_t>(number);
+            faultReason = faultOfColourLine(scan);
             continue;
         }
         check(rgb[0] == numbers[0] && rgb[1] == numbers[1] && rgb[2] == numbers[2]);
@@ -126,7 +143,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(bytes[0] == word >> 8 && bytes[1] == (word & 0xFFU));
         const std::array<int, 3> decoded = rgbFromMegaDriveBytes(bytes[0], bytes[1]);
         check(decoded == (std::array<int, 3>{rgb[0] & 0xE0, rgb[1] & 0xE0, rgb[2] & 0xE0}));
+        words.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
-    check(number == lines.size() && !in.bad());
+    check(number == lines.size() && !input.failed);
+
+    WordBuffer read;
+    PaletteFault fault;
+    const ReadOutcome outcome = readGimpPaletteWords(input, read, fault);
+    if (faultLine != 0) {
+        check(outcome == ReadOutcome::invalid && fault.line == faultLine &&
+              fault.reason == faultReason);
+    } else {
+        check(outcome == ReadOutcome::read && read.size * 2 == words.size());
+        check(read.size == 0 || std::memcmp(read.words.get(), words.data(), words.size()) == 0);
+    }
     return 0;
 }

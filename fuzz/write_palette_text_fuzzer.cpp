@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,9 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string columns = provider.ConsumeRandomLengthString(16);
     const std::vector<std::uint8_t> words = provider.ConsumeRemainingBytes<std::uint8_t>();
 
-    std::ostringstream header;
-    writeGimpPaletteHeader(header, name, columns);
-    std::string written = header.str();
+    std::string written;
+    appendGimpPaletteHeader(written, name, columns);
     std::string expected = "GIMP Palette\nName: " + name + "\nColumns: " + columns + "\n#\n";
     for (std::size_t pos = 0; pos + 1 < words.size(); pos += 2) {
         const unsigned char h = words[pos];

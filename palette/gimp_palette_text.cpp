@@ -25,56 +25,6 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Takes the token at `p` (after any blanks) and moves past it. Yields in
-// `value` the integer the token starts with, exactly as formatted extraction
-// of an int from a stream over the token would: an optional sign, then
-// decimal digits that fit, whatever follows ignored. False when the token
-// yields nothing, or when no token is left (then `p` is `end`).
-bool integerFromNextToken(const char*& p, const char* end, int& value)
-{
-    // A local cursor: the caller's may alias the characters it reads.
-    const char* q = p;
-    while (q != end && isBlank(*q)) {
-        ++q;
-    }
-    bool negative = false;
-    if (q != end && (*q == '+' || *q == '-')) {
-        negative = *q == '-';
-        ++q;
-    }
-    const std::uint64_t limit = negative ? 2147483648U : 2147483647U;
-    const char* const digits = q;
-    std::uint64_t magnitude = 0;
-    for (; q != end && isDigit(*q); ++q) {
-        // Stops growing once past the limit, so that it never wraps.
-        if (magnitude <= limit) {
-            magnitude = magnitude * 10U + static_cast<std::uint64_t>(*q - '0');
-        }
-    }
-    const bool yields = q != digits && magnitude <= limit;
-    while (q != end && !isBlank(*q)) {
-        ++q;
-    }
-    p = q;
-    if (!yields) {
-        return false;
-    }
-    value = negative ? static_cast<int>(-static_cast<std::int64_t>(magnitude))
-                     : static_cast<int>(magnitude);
-    return true;
-}
-
-// The next integer of a line at or after `p`, skipping tokens that yield none.
-bool nextNumberInLine(const char*& p, const char* end, int& value)
-{
-    while (p != end) {
-        if (integerFromNextToken(p, end, value)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Eight bytes at a time, each byte of a word a lane (little-endian hosts).
 constexpr std::uint64_t everyByte = 0x0101010101010101U;
 constexpr std::uint64_t highBits = 0x8080808080808080U;
@@ -164,35 +114,104 @@ bool colourAtOnce(std::string_view line, std::array<int, 3>& rgb)
     return true;
 }
 
-} // namespace
-
-std::vector<int> getNumberFromString(std::string s)
+bool decideNumber(const TokenScan& token, int& value)
 {
-    // A hand-made splitter: a string stream per token costs several times the
-    // whole conversion. The tests hold it against the stream-based reading.
-    std::vector<int> out;
-    const char* p = s.data();
-    const char* const end = p + s.size();
-    int temp_int = 0;
-    while (nextNumberInLine(p, end, temp_int)) {
-        out.push_back(temp_int);
+    const std::uint64_t limit = token.negative ? 2147483648U : 2147483647U;
+    if (token.magnitude > limit) {
+        return false;
     }
-    return out;
+    value = token.negative ? static_cast<int>(-static_cast<std::int64_t>(token.magnitude))
+                           : static_cast<int>(token.magnitude);
+    return true;
 }
 
-namespace {
-
-// How many of the first three integers of a line it holds, token by token,
-// and their values in `rgb`.
-int firstThreeNumbers(std::string_view line, std::array<int, 3>& rgb)
+// Reads the tokens of [p, end), carrying one that the end cuts in `token`, as
+// formatted extraction of an int from a stream over each token would: an
+// optional sign, then decimal digits that fit, whatever follows ignored.
+// Calls `decided(yields, value)` as soon as a token's yield is known (at its
+// first character that cannot belong to the number, or at its end), and
+// stops when that returns false.
+template <class Decided>
+void scanTokens(TokenScan& token, const char* p, const char* const end, Decided&& decided)
 {
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    int found = 0;
-    while (found < 3 && nextNumberInLine(p, end, rgb[static_cast<std::size_t>(found)])) {
-        ++found;
+    using State = TokenScan::State;
+    while (p != end) {
+        const char c = *p++;
+        switch (token.state) {
+        case State::between:
+            if (isDigit(c)) {
+                token = {State::digits, false, static_cast<std::uint64_t>(c - '0')};
+            } else if (c == '+' || c == '-') {
+                token = {State::sign, c == '-', 0};
+            } else if (!isBlank(c)) {
+                token.state = State::skipping;
+                if (!decided(false, 0)) {
+                    return;
+                }
+            }
+            break;
+        case State::sign:
+            if (isDigit(c)) {
+                token.state = State::digits;
+                token.magnitude = static_cast<std::uint64_t>(c - '0');
+                break;
+            }
+            token.state = isBlank(c) ? State::between : State::skipping;
+            if (!decided(false, 0)) {
+                return;
+            }
+            break;
+        case State::digits:
+            if (isDigit(c)) {
+                // Stops growing once past the limit, so that it never wraps.
+                if (token.magnitude <= 2147483648U) {
+                    token.magnitude = token.magnitude * 10U + static_cast<std::uint64_t>(c - '0');
+                }
+                break;
+            }
+            token.state = isBlank(c) ? State::between : State::skipping;
+            {
+                int value = 0;
+                const bool yields = decideNumber(token, value);
+                if (!decided(yields, value)) {
+                    return;
+                }
+            }
+            break;
+        case State::skipping:
+            if (isBlank(c)) {
+                token.state = State::between;
+            }
+            break;
+        }
     }
-    return found;
+}
+
+// Decides a token that the end of its line cuts.
+template <class Decided> void finishTokens(TokenScan& token, Decided&& decided)
+{
+    if (token.state == TokenScan::State::digits) {
+        int value = 0;
+        const bool yields = decideNumber(token, value);
+        decided(yields, value);
+    } else if (token.state == TokenScan::State::sign) {
+        decided(false, 0);
+    }
+    token.state = TokenScan::State::between;
+}
+
+// Takes a token's yield into a line's scan: false once three integers are in.
+bool noteToken(LineScan& scan, bool yields, int value)
+{
+    if (!scan.firstTokenKnown) {
+        scan.firstTokenKnown = true;
+        scan.firstTokenYields = yields;
+    }
+    if (yields) {
+        scan.rgb[static_cast<std::size_t>(scan.found)] = value;
+        ++scan.found;
+    }
+    return scan.found < 3;
 }
 
 bool isComponent(int value)
@@ -202,84 +221,88 @@ bool isComponent(int value)
 
 } // namespace
 
-bool colourFromLine(std::string_view line, std::array<int, 3>& rgb)
+std::vector<int> getNumberFromString(std::string s)
 {
-    if (colourAtOnce(line, rgb)) {
+    std::vector<int> out;
+    TokenScan token;
+    const auto keep = [&out](bool yields, int value) {
+        if (yields) {
+            out.push_back(value);
+        }
         return true;
-    }
-    return firstThreeNumbers(line, rgb) == 3 && isComponent(rgb[0]) && isComponent(rgb[1]) &&
-           isComponent(rgb[2]);
+    };
+    scanTokens(token, s.data(), s.data() + s.size(), keep);
+    finishTokens(token, keep);
+    return out;
 }
 
-std::string faultOfColourLine(std::string_view line)
+void scanLineText(LineScan& scan, std::string_view piece)
 {
-    std::array<int, 3> rgb{};
-    if (firstThreeNumbers(line, rgb) < 3) {
+    const char* p = piece.data();
+    const char* const end = p + piece.size();
+    if (!scan.hasText) {
+        while (p != end && isBlank(*p)) {
+            ++p;
+        }
+        if (p == end) {
+            return;
+        }
+        scan.hasText = true;
+        scan.first = *p;
+    }
+    if (scan.found < 3) {
+        scanTokens(scan.token, p, end,
+                   [&scan](bool yields, int value) { return noteToken(scan, yields, value); });
+    }
+}
+
+void finishLine(LineScan& scan)
+{
+    if (scan.found < 3) {
+        finishTokens(scan.token,
+                     [&scan](bool yields, int value) { return noteToken(scan, yields, value); });
+    }
+}
+
+LineScan scanOfLine(std::string_view line)
+{
+    LineScan scan;
+    scanLineText(scan, line);
+    finishLine(scan);
+    return scan;
+}
+
+bool isColour(const LineScan& scan)
+{
+    return scan.found == 3 && isComponent(scan.rgb[0]) && isComponent(scan.rgb[1]) &&
+           isComponent(scan.rgb[2]);
+}
+
+std::string faultOfColourLine(const LineScan& scan)
+{
+    if (scan.found < 3) {
         return "fewer than three numbers";
     }
     const std::array<const char*, 3> names = {"red", "green", "blue"};
-    for (std::size_t i = 0; i < rgb.size(); ++i) {
-        if (!isComponent(rgb[i])) {
-            return std::string(names[i]) + ' ' + std::to_string(rgb[i]) + " is outside 0 to 255";
+    for (std::size_t i = 0; i < scan.rgb.size(); ++i) {
+        if (!isComponent(scan.rgb[i])) {
+            return std::string(names[i]) + ' ' + std::to_string(scan.rgb[i]) +
+                   " is outside 0 to 255";
         }
     }
     return "";
 }
 
-bool readLine(LineReader& reader, std::string_view& line)
+bool colourFromLine(std::string_view line, std::array<int, 3>& rgb)
 {
-    std::size_t scanned = reader.begin;
-    for (;;) {
-        const char* const data = reader.buffer.data();
-        const void* const newline = std::memchr(data + scanned, '\n', reader.end - scanned);
-        if (newline != nullptr) {
-            const auto at = static_cast<std::size_t>(static_cast<const char*>(newline) - data);
-            line = std::string_view(data + reader.begin, at - reader.begin);
-            reader.begin = at + 1;
-            return true;
-        }
-        if (reader.drained) {
-            if (reader.begin == reader.end) {
-                return false;
-            }
-            line = std::string_view(data + reader.begin, reader.end - reader.begin);
-            reader.begin = reader.end;
-            return true;
-        }
-        // Keep the start of the line, and make room after it for the next block.
-        const std::size_t kept = reader.end - reader.begin;
-        std::memmove(reader.buffer.data(), data + reader.begin, kept);
-        reader.begin = 0;
-        reader.end = kept;
-        scanned = kept;
-        if (reader.buffer.size() - kept < reader.buffer.size() / 2) {
-            reader.buffer.resize(reader.buffer.size() * 2);
-        }
-        reader.in.read(reader.buffer.data() + reader.end,
-                       static_cast<std::streamsize>(reader.buffer.size() - reader.end));
-        reader.end += static_cast<std::size_t>(reader.in.gcount());
-        if (!reader.in) {
-            reader.drained = true;
-            if (reader.in.bad()) {
-                return false;
-            }
-        }
+    if (colourAtOnce(line, rgb)) {
+        return true;
     }
-}
-
-bool readBlock(LineReader& reader, std::string_view& block)
-{
-    if (reader.begin == reader.end && !reader.drained) {
-        reader.begin = 0;
-        reader.in.read(reader.buffer.data(), static_cast<std::streamsize>(reader.buffer.size()));
-        reader.end = static_cast<std::size_t>(reader.in.gcount());
-        reader.drained = !reader.in;
-    }
-    if (reader.begin == reader.end || reader.in.bad()) {
+    const LineScan scan = scanOfLine(line);
+    if (!isColour(scan)) {
         return false;
     }
-    block = std::string_view(reader.buffer.data() + reader.begin, reader.end - reader.begin);
-    reader.begin = reader.end;
+    rgb = scan.rgb;
     return true;
 }
 
@@ -292,68 +315,64 @@ bool isGimpPaletteFirstLine(std::string_view line)
     return line.substr(0, 12) == "GIMP Palette";
 }
 
-PaletteLine kindOfPaletteLine(std::string_view line, std::int64_t number, bool& inHeader)
+PaletteLine kindOfPaletteLine(const LineScan& scan, std::int64_t number, bool& inHeader)
 {
-    if constexpr (std::endian::native == std::endian::little) {
-        // Past the header, only the first non-blank character matters; in a
-        // line of eight bytes or more it is usually among the first eight.
-        if (!inHeader && line.size() >= 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, line.data(), sizeof word);
-            const unsigned text = ~blankBits(word) & 0xFFU;
-            if (text != 0) {
-                return line[static_cast<std::size_t>(std::countr_zero(text))] == '#'
-                           ? PaletteLine::skipped
-                           : PaletteLine::colour;
-            }
-        }
-    }
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    while (p != end && isBlank(*p)) {
-        ++p;
-    }
     if (inHeader) {
-        if (number == 1) {
+        if (number == 1 || (number <= 4 && !scan.firstTokenYields)) {
             return PaletteLine::header;
-        }
-        if (number <= 4) {
-            const char* token = p;
-            int ignored = 0;
-            if (!integerFromNextToken(token, end, ignored)) {
-                return PaletteLine::header;
-            }
         }
         inHeader = false;
     }
-    return p == end || *p == '#' ? PaletteLine::skipped : PaletteLine::colour;
+    return !scan.hasText || scan.first == '#' ? PaletteLine::skipped : PaletteLine::colour;
 }
 
-std::int64_t colourCountFromText(std::istream& in)
+namespace {
+
+// Reads line 1 whole (in pieces): false when it is not a GIMP palette's.
+bool readFirstLine(InputReader& input)
 {
-    // 64-bit, so that no input can overflow the count.
-    LineReader reader{in};
-    std::string_view line;
-    if (!readLine(reader, line) || !isGimpPaletteFirstLine(line)) {
-        if (!in.bad()) {
-            in.clear();
-        }
+    std::string_view piece;
+    bool goesOn = false;
+    if (!readLine(input, piece, goesOn) || !isGimpPaletteFirstLine(piece)) {
+        return false;
+    }
+    while (goesOn && readLine(input, piece, goesOn)) {
+    }
+    return !input.failed;
+}
+
+} // namespace
+
+std::int64_t countGimpPaletteColours(InputReader& input)
+{
+    rewindInput(input);
+    if (!readFirstLine(input)) {
         return -1;
     }
     std::int64_t number = 1;
     bool inHeader = true;
     std::int64_t colours = 0;
-    while (inHeader && readLine(reader, line)) {
-        ++number;
-        if (kindOfPaletteLine(line, number, inHeader) == PaletteLine::colour) {
-            ++colours;
+    LineScan scan;
+    std::string_view piece;
+    bool goesOn = false;
+    bool lineStart = true;
+    while (inHeader && readLine(input, piece, goesOn)) {
+        if (lineStart) {
+            ++number;
+            scan = {};
+        }
+        scanLineText(scan, piece);
+        lineStart = !goesOn;
+        if (!goesOn) {
+            finishLine(scan);
+            colours += kindOfPaletteLine(scan, number, inHeader) == PaletteLine::colour ? 1 : 0;
         }
     }
     // After the header only a line's first non-blank character matters, so
     // the rest is scanned in blocks rather than split into lines.
     bool atLineStart = true;
     std::string_view block;
-    while (readBlock(reader, block)) {
+    while (readBlock(input, block)) {
         const char* p = block.data();
         const char* const end = p + block.size();
         while (p != end) {
@@ -383,18 +402,77 @@ std::int64_t colourCountFromText(std::istream& in)
             }
         }
     }
-    if (!in.bad()) {
-        in.clear();
-    }
     return colours;
 }
 
-void writeGimpPaletteHeader(std::ostream& out, const std::string& name, const std::string& columns)
+ReadOutcome readGimpPaletteWords(InputReader& input, WordBuffer& words, PaletteFault& fault)
 {
-    out << "GIMP Palette\n"
-        << "Name: " << name << '\n'
-        << "Columns: " << columns << '\n'
-        << "#\n";
+    // A colour line takes at least two bytes, so only a text of 4 GiB or more
+    // can hold more colours than a signed 32-bit count: such a text is counted
+    // first, so that it is refused as too large before any line is judged.
+    if (input.source.length / 2 >= 0x7FFFFFFF) {
+        const std::int64_t count = countGimpPaletteColours(input);
+        if (input.failed) {
+            return ReadOutcome::unreadable;
+        }
+        if (count > 0x7FFFFFFF) {
+            return ReadOutcome::tooLarge;
+        }
+    }
+    rewindInput(input);
+    if (!readFirstLine(input)) {
+        if (input.failed) {
+            return ReadOutcome::unreadable;
+        }
+        fault = {1, "the first line is not \"GIMP Palette\""};
+        return ReadOutcome::invalid;
+    }
+    std::int64_t number = 1;
+    bool inHeader = true;
+    LineScan scan;
+    std::array<int, 3> rgb{};
+    std::string_view piece;
+    bool goesOn = false;
+    bool lineStart = true;
+    while (readLine(input, piece, goesOn)) {
+        if (lineStart) {
+            ++number;
+            // The usual line, whole and after the header, read at once.
+            if (!goesOn && !inHeader && colourAtOnce(piece, rgb)) {
+                if (!appendColourWord(words, rgb[0], rgb[1], rgb[2])) {
+                    return ReadOutcome::tooLarge;
+                }
+                continue;
+            }
+            scan = {};
+        }
+        scanLineText(scan, piece);
+        lineStart = !goesOn;
+        if (goesOn) {
+            continue;
+        }
+        finishLine(scan);
+        if (kindOfPaletteLine(scan, number, inHeader) != PaletteLine::colour) {
+            continue;
+        }
+        if (!isColour(scan)) {
+            fault = {number, faultOfColourLine(scan)};
+            return ReadOutcome::invalid;
+        }
+        if (!appendColourWord(words, scan.rgb[0], scan.rgb[1], scan.rgb[2])) {
+            return ReadOutcome::tooLarge;
+        }
+    }
+    return input.failed ? ReadOutcome::unreadable : ReadOutcome::read;
+}
+
+void appendGimpPaletteHeader(std::string& out, const std::string& name, const std::string& columns)
+{
+    out.append("GIMP Palette\nName: ")
+        .append(name)
+        .append("\nColumns: ")
+        .append(columns)
+        .append("\n#\n");
 }
 
 void appendGimpPaletteColourLine(std::string& out, int red, int green, int blue)

@@ -74,3 +74,22 @@ struct WordBuffer {
 // Adds a word at the end. False when memory runs out: nothing throws, so that
 // this is reported like any other failure.
 bool appendWord(WordBuffer& buffer, std::uint16_t word);
+
+// Adds the word of one colour, ready to be written. False when the buffer
+// cannot take it: memory runs out, or it holds as many words as a signed
+// 32-bit count can number.
+inline bool appendColourWord(WordBuffer& buffer, int red, int green, int blue)
+{
+    const std::uint16_t element =
+        fileOrderWordFromMegaDriveWord(megaDriveWordFromRgb(red, green, blue));
+    constexpr std::size_t mostWords = 0x7FFFFFFF;
+    if (buffer.size >= mostWords) {
+        return false;
+    }
+    if (buffer.size < buffer.capacity) {
+        buffer.words[buffer.size] = element;
+        ++buffer.size;
+        return true;
+    }
+    return appendWord(buffer, element);
+}

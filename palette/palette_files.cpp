@@ -1,5 +1,6 @@
 #include "palette/palette_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #endif
@@ -183,23 +185,87 @@ std::string linkTarget(const std::string& path)
 
 } // namespace
 
-bool isRegularFile(const std::string& path)
+bool openInputFile(const std::string& path, InputFile& file)
 {
-    return fileKindOf(path) == FileKind::regular;
+    file = {};
+    if (fileKindOf(path) != FileKind::regular) {
+        return false;
+    }
+#ifdef _WIN32
+    const HANDLE handle = CreateFileW(wideFromUtf8(path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    LARGE_INTEGER size{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || GetFileSizeEx(handle, &size) == 0) {
+        CloseHandle(handle);
+        return false;
+    }
+    file.handle = handle;
+    file.length = size.QuadPart;
+#else
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    // Checked again on what was opened, in case the path changed meanwhile.
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(descriptor);
+        return false;
+    }
+    file.descriptor = descriptor;
+    file.length = status.st_size;
+#endif
+    return true;
 }
 
-bool isReadableSeekableInput(std::ifstream& in)
+namespace {
+
+std::int64_t readFileAt(const void* context, std::int64_t offset, char* into, std::size_t size)
 {
-    if (!in.is_open() || in.tellg() == std::streampos(-1)) {
-        return false;
+    const auto* file = static_cast<const InputFile*>(context);
+#ifdef _WIN32
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFU);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32U);
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 30U));
+    if (ReadFile(file->handle, into, want, &got, &at) == 0) {
+        return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
     }
-    // Opening a directory succeeds on some systems; its first read fails.
-    in.peek();
-    if (in.bad()) {
-        return false;
+    return got;
+#else
+    for (;;) {
+        const ssize_t got = pread(file->descriptor, into, size, offset);
+        if (got >= 0 || errno != EINTR) {
+            return got;
+        }
     }
-    in.clear();
-    return true;
+#endif
+}
+
+} // namespace
+
+ByteSource byteSourceOf(const InputFile& file)
+{
+    return {readFileAt, &file, file.length};
+}
+
+void closeInputFile(InputFile& file)
+{
+#ifdef _WIN32
+    if (file.handle != nullptr) {
+        CloseHandle(file.handle);
+    }
+#else
+    if (file.descriptor >= 0) {
+        close(file.descriptor);
+    }
+#endif
+    file = {};
 }
 
 bool areSameExistingFile(const std::string& first, const std::string& second)

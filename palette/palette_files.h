@@ -2,17 +2,28 @@
 // are accepted, and how an output is replaced whole or not at all.
 #pragma once
 
-#include <fstream>
+#include <cstdint>
 #include <string>
 
-// Whether `path` is a regular file or a link to one, told without opening it,
-// so that a FIFO cannot block the program and a device cannot feed it endless
-// data.
-bool isRegularFile(const std::string& path);
+#include "palette/input_reader.h"
 
-// Whether `in` opened and can be read, and read again from its start: a
-// missing file or a directory fails this. Leaves `in` at its start.
-bool isReadableSeekableInput(std::ifstream& in);
+// An input file, read with the platform's plain calls.
+struct InputFile {
+    void* handle = nullptr; // Windows: the file's HANDLE
+    int descriptor = -1;    // elsewhere: its file descriptor
+    std::int64_t length = 0;
+};
+
+// Opens `path` for reading. Only a regular file or a link to one is opened:
+// anything else is refused before it is opened for reading, so that a FIFO
+// cannot block the program and a device cannot feed it endless data. False
+// when it is not one, or cannot be opened.
+bool openInputFile(const std::string& path, InputFile& file);
+
+// The file's bytes as a source for reading; the file must stay open.
+ByteSource byteSourceOf(const InputFile& file);
+
+void closeInputFile(InputFile& file);
 
 // Whether both paths name one existing file, also through links.
 bool areSameExistingFile(const std::string& first, const std::string& second);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 #include <random>
-#include <sstream>
-#include <streambuf>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -156,10 +156,16 @@ void PrintTo(const CountCase& c, std::ostream* os)
 
 class ColourCount : public testing::TestWithParam<CountCase> {};
 
+std::int64_t colourCountOf(const std::string& text)
+{
+    const std::string_view view(text);
+    InputReader input{byteSourceOfText(view)};
+    return countGimpPaletteColours(input);
+}
+
 TEST_P(ColourCount, CountsTheColourLinesAfterTheHeader)
 {
-    std::istringstream in(GetParam().text);
-    EXPECT_EQ(colourCountFromText(in), GetParam().count);
+    EXPECT_EQ(colourCountOf(GetParam().text), GetParam().count);
 }
 
 const std::string header = "GIMP Palette\nName: x\nColumns: 16\n#\n";
@@ -216,63 +222,61 @@ INSTANTIATE_TEST_SUITE_P(
                     CountCase{"GIMP Palette\nName: " + std::string(200000, 'n') + "\n1 2 3\n", 1},
                     CountCase{"GIMP Palette" + std::string(100000, ' ') + "\n1 2 3\n", 1}));
 
-TEST(ColourCount, LeavesTheStreamReadyToBeReadAgain)
+TEST(ColourCount, LeavesTheInputReadyToBeReadAgain)
 {
-    for (const std::string& text : {header + "1 2 3 a", std::string("JASC-PAL\n")}) {
-        std::istringstream in(text);
-        colourCountFromText(in);
-        in.seekg(0);
-        std::string line;
-        ASSERT_TRUE(std::getline(in, line));
-        EXPECT_EQ(line, text.substr(0, text.find('\n')));
-    }
+    const std::string text = header + "255 128 0 a\n255 255 255";
+    const std::string_view view(text);
+    InputReader input{byteSourceOfText(view)};
+    EXPECT_EQ(countGimpPaletteColours(input), 2);
+    WordBuffer words;
+    PaletteFault fault;
+    ASSERT_EQ(readGimpPaletteWords(input, words, fault), ReadOutcome::read);
+    ASSERT_EQ(words.size, 2U);
+    EXPECT_EQ(std::memcmp(words.words.get(), "\x00\x8e\x0e\xee", 4), 0);
 }
 
-// Presents "GIMP Palette", then a long run of a repeated line, without holding
-// it in memory.
-class RepeatedLineStream : public std::streambuf {
-public:
-    RepeatedLineStream(const std::string& line, std::int64_t chunks) : chunks_(chunks)
-    {
-        while (buffer_.size() + line.size() <= (1 << 20)) {
-            buffer_ += line;
-        }
-        first_ = "GIMP Palette\n";
-        setg(first_.data(), first_.data(), first_.data() + first_.size());
-    }
-    std::int64_t linesPerChunk(const std::string& line) const
-    {
-        return static_cast<std::int64_t>(buffer_.size() / line.size());
-    }
-
-protected:
-    int_type underflow() override
-    {
-        if (chunks_ == 0) {
-            return traits_type::eof();
-        }
-        --chunks_;
-        setg(buffer_.data(), buffer_.data(), buffer_.data() + buffer_.size());
-        return traits_type::to_int_type(buffer_[0]);
-    }
-
-private:
-    std::int64_t chunks_;
-    std::string first_;
-    std::string buffer_;
+// "GIMP Palette", then a long run of a repeated line, made up as it is read
+// rather than held in memory.
+struct RepeatedLines {
+    std::string first;
+    std::string block; // the line repeated to about a mebibyte
 };
+
+RepeatedLines repeatedLines(const std::string& first, const std::string& line)
+{
+    RepeatedLines text{first, ""};
+    while (text.block.size() + line.size() <= (std::size_t{1} << 20)) {
+        text.block += line;
+    }
+    return text;
+}
+
+std::int64_t readRepeatedLines(const void* context, std::int64_t offset, char* into,
+                               std::size_t size)
+{
+    const auto* text = static_cast<const RepeatedLines*>(context);
+    const auto first = static_cast<std::int64_t>(text->first.size());
+    std::string_view from;
+    if (offset < first) {
+        from = std::string_view(text->first).substr(static_cast<std::size_t>(offset));
+    } else {
+        const auto at = static_cast<std::size_t>(offset - first) % text->block.size();
+        from = std::string_view(text->block).substr(at);
+    }
+    const std::size_t count = std::min(size, from.size());
+    std::memcpy(into, from.data(), count);
+    return static_cast<std::int64_t>(count);
+}
 
 // The count must not wrap where a signed 32-bit one would: tintpack refuses
 // more colours than that as too large.
 TEST(ColourCount, GoesBeyondThirtyOneBits)
 {
     // Two bytes a colour line: more than 2^31 lines in a little over 4 GiB.
-    const std::int64_t chunks = 4100;
-    RepeatedLineStream colours("0\n", chunks);
-    const std::int64_t expected = chunks * colours.linesPerChunk("0\n");
-    ASSERT_GT(expected, std::int64_t{1} << 31);
-    std::istream in(&colours);
-    EXPECT_EQ(colourCountFromText(in), expected);
+    const RepeatedLines text = repeatedLines("GIMP Palette\n", "0\n");
+    const std::int64_t lines = (std::int64_t{1} << 31) + 1000;
+    InputReader input{{readRepeatedLines, &text, 13 + 2 * lines}};
+    EXPECT_EQ(countGimpPaletteColours(input), lines);
 }
 
 struct LineCase {
@@ -287,17 +291,26 @@ void PrintTo(const LineCase& c, std::ostream* os)
 
 class Lines : public testing::TestWithParam<LineCase> {};
 
-TEST_P(Lines, AreHandedOutWithoutTheirNewlines)
+// Pieces of at most one block, joined again here.
+TEST_P(Lines, AreHandedOutWithoutTheirNewlinesInPiecesOfAtMostABlock)
 {
-    std::istringstream in(GetParam().text);
-    LineReader reader{in};
+    const std::string_view text(GetParam().text);
+    InputReader reader{byteSourceOfText(text)};
     std::vector<std::string> lines;
-    std::string_view line;
-    while (readLine(reader, line)) {
-        lines.emplace_back(line);
+    std::string_view piece;
+    bool goesOn = false;
+    bool lineStart = true;
+    while (readLine(reader, piece, goesOn)) {
+        EXPECT_LE(piece.size(), std::size_t{1} << 16);
+        if (lineStart) {
+            lines.emplace_back();
+        }
+        lines.back() += piece;
+        lineStart = !goesOn;
     }
+    EXPECT_TRUE(lineStart);
     EXPECT_EQ(lines, GetParam().lines);
-    EXPECT_FALSE(in.bad());
+    EXPECT_FALSE(reader.failed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -308,7 +321,9 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{std::string(65535, 'a') + "\nb\n", {std::string(65535, 'a'), "b"}},
                     LineCase{std::string(65536, 'a') + "\nb", {std::string(65536, 'a'), "b"}},
                     LineCase{"x\n" + std::string(300000, 'y') + "\nz",
-                             {"x", std::string(300000, 'y'), "z"}}));
+                             {"x", std::string(300000, 'y'), "z"}},
+                    LineCase{std::string(65536, 'a'), {std::string(65536, 'a')}},
+                    LineCase{std::string(131072, 'a') + "\n", {std::string(131072, 'a')}}));
 
 // Line 1 is always header; what follows is told apart as the count does it.
 TEST(PaletteLines, AreToldApartInOrder)
@@ -326,7 +341,7 @@ TEST(PaletteLines, AreToldApartInOrder)
     std::int64_t number = 0;
     for (const auto& [line, kind] : lines) {
         ++number;
-        EXPECT_EQ(kindOfPaletteLine(line, number, inHeader), kind) << line;
+        EXPECT_EQ(kindOfPaletteLine(scanOfLine(line), number, inHeader), kind) << line;
     }
     EXPECT_FALSE(inHeader);
 }
@@ -348,7 +363,7 @@ TEST_P(ColourLine, NeedsThreeComponentsWithin0To255)
 {
     std::array<int, 3> rgb{};
     EXPECT_EQ(colourFromLine(GetParam().line, rgb), GetParam().fault.empty());
-    EXPECT_EQ(faultOfColourLine(GetParam().line), GetParam().fault);
+    EXPECT_EQ(faultOfColourLine(scanOfLine(GetParam().line)), GetParam().fault);
     if (GetParam().fault.empty()) {
         EXPECT_EQ(rgb, GetParam().rgb);
     }
@@ -372,21 +387,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WrittenForm, IsTheHeaderThenOneLinePerColour)
 {
-    std::ostringstream out;
-    writeGimpPaletteHeader(out, "Level 1", "16");
-    std::string lines;
-    appendGimpPaletteColourLine(lines, 224, 128, 0);
-    appendGimpPaletteColourLine(lines, 0, 32, 7);
-    EXPECT_EQ(out.str() + lines,
-              "GIMP Palette\nName: Level 1\nColumns: 16\n#\n224 128 0\tUntitled\n"
-              "0 32 7\tUntitled\n");
+    std::string out;
+    appendGimpPaletteHeader(out, "Level 1", "16");
+    appendGimpPaletteColourLine(out, 224, 128, 0);
+    appendGimpPaletteColourLine(out, 0, 32, 7);
+    EXPECT_EQ(out, "GIMP Palette\nName: Level 1\nColumns: 16\n#\n224 128 0\tUntitled\n"
+                   "0 32 7\tUntitled\n");
 }
 
 TEST(WrittenForm, KeepsNameAndColumnTextsVerbatim)
 {
-    std::ostringstream out;
-    writeGimpPaletteHeader(out, "", " abc ");
-    EXPECT_EQ(out.str(), "GIMP Palette\nName: \nColumns:  abc \n#\n");
+    std::string out;
+    appendGimpPaletteHeader(out, "", " abc ");
+    EXPECT_EQ(out, "GIMP Palette\nName: \nColumns:  abc \n#\n");
 }
 
 } // namespace

@@ -83,7 +83,8 @@ std::string invalidAt(int line, const std::string& reason)
     return invalid + "{IN}:" + std::to_string(line) + ": " + reason + "\n";
 }
 
-const std::string notGimpPalette = "the first line is not \"GIMP Palette\"";
+const std::string notAPalette =
+    "not a palette: no \"GIMP Palette\" line, PNG signature, \"JASC-PAL\" line or hex colour";
 const std::string fewerThanThree = "fewer than three numbers";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -167,13 +168,17 @@ INSTANTIATE_TEST_SUITE_P(
                  reading + writing, std::string("\x00\x8e", 2)},
         PackCase{"TextAfterTheMagic", "GIMP Palette (saved by hand)\n255 128 0\n", 0,
                  reading + writing, std::string("\x00\x8e", 2)},
-        PackCase{"EmptyFile", "", 2, reading + invalidAt(1, notGimpPalette), std::nullopt},
-        PackCase{"NoFirstLine", "Name: x\nColumns: 16\n#\n0 0 0\n", 2,
-                 reading + invalidAt(1, notGimpPalette), std::nullopt},
-        PackCase{"LowerCaseFirstLine", "gimp palette\n0 0 0\n", 2,
-                 reading + invalidAt(1, notGimpPalette), std::nullopt},
+        // A file of no format is not read: no reading line.
+        PackCase{"EmptyFile", "", 2, invalidAt(1, notAPalette), std::nullopt},
+        PackCase{"NoFirstLine", "Name: x\nColumns: 16\n#\n0 0 0\n", 2, invalidAt(1, notAPalette),
+                 std::nullopt},
+        PackCase{"LowerCaseFirstLine", "gimp palette\n0 0 0\n", 2, invalidAt(1, notAPalette),
+                 std::nullopt},
+        // Told by its content whatever its name, so read as JASC-PAL.
         PackCase{"JascPal", "JASC-PAL\r\n0100\r\n16\r\n0 0 0\r\n", 2,
-                 reading + invalidAt(1, notGimpPalette), std::nullopt},
+                 "Reading JASC-PAL palette file ({IN})...\n{P}: ERROR!!! {IN} is not a valid "
+                 "palette!\n{IN}:3: the header says 16 colours, the file has 1\n",
+                 std::nullopt},
         PackCase{"InvalidLineAfterComments", "GIMP Palette\n#\n# a\n\n# b\n1 2\n", 2,
                  reading + invalidAt(6, fewerThanThree), std::nullopt}),
     [](const testing::TestParamInfo<PackCase>& info) { return std::string(info.param.name); });

@@ -1,0 +1,52 @@
+#include "palette/adobe_colour_table.h"
+
+#include <cstdint>
+#include <string>
+
+// As Adobe's file format notes describe it: 768 bytes are 256 colours of
+// red, green and blue; 772 bytes add the number of colours used (big-endian,
+// 16 bits) and the index of a transparent colour, which is ignored (on the
+// console, index 0 is transparent by position). A count of 0 is read as 256,
+// as one converter writes a full table that way.
+
+bool isAdobeColourTable(std::string_view path, std::int64_t length)
+{
+    if (length != 768 && length != 772) {
+        return false;
+    }
+    if (path.size() < 4) {
+        return false;
+    }
+    std::string extension(path.substr(path.size() - 4));
+    for (char& c : extension) {
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return extension == ".act";
+}
+
+ReadOutcome readAdobeColourTableWords(InputReader& input, WordBuffer& words, PaletteFault& fault)
+{
+    const std::int64_t length = input.source.length;
+    std::string bytes;
+    if (!bytesAt(input, 0, static_cast<std::size_t>(length), bytes)) {
+        return ReadOutcome::unreadable;
+    }
+    unsigned count = 256;
+    if (length == 772) {
+        count = static_cast<unsigned>(static_cast<unsigned char>(bytes[768]) << 8U) |
+                static_cast<unsigned char>(bytes[769]);
+        if (count > 256) {
+            fault = {0, "the colour count " + std::to_string(count) + " is over 256"};
+            return ReadOutcome::invalid;
+        }
+        count = count == 0 ? 256 : count;
+    }
+    for (std::size_t at = 0; at < 3 * std::size_t{count}; at += 3) {
+        if (!appendColourWord(words, static_cast<unsigned char>(bytes[at]),
+                              static_cast<unsigned char>(bytes[at + 1]),
+                              static_cast<unsigned char>(bytes[at + 2]))) {
+            return ReadOutcome::tooLarge;
+        }
+    }
+    return ReadOutcome::read;
+}

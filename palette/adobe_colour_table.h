@@ -1,0 +1,17 @@
+// The Adobe Color Table (.act) of Photoshop and its peers, also saved by
+// pixel-art editors: 256 colours of red, green and blue bytes, sometimes
+// followed by a count. It has no signature: it is told by its name and size.
+#pragma once
+
+#include <string_view>
+
+#include "palette/input_reader.h"
+#include "palette/mega_drive_words.h"
+#include "palette/palette_reader.h"
+
+// Whether a file named `path` of `length` bytes is an Adobe Color Table: a
+// name that ends in ".act" in any case, and 768 or 772 bytes.
+bool isAdobeColourTable(std::string_view path, std::int64_t length);
+
+// Reads the Adobe Color Table in `input` into colour words.
+ReadOutcome readAdobeColourTableWords(InputReader& input, WordBuffer& words, PaletteFault& fault);

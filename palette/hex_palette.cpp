@@ -1,0 +1,153 @@
+#include "palette/hex_palette.h"
+
+#include <cstdint>
+#include <string_view>
+
+// A line is read: blanks (and a CR) around it, then an optional '#', then 6
+// or 8 hex digits in either case; the alpha of "aarrggbb" is ignored. Blank
+// lines, and lines whose first character that is not a blank is ';', are
+// skipped. A line is read in pieces, so a long one costs no memory.
+
+namespace {
+
+enum class HexLine { blank, comment, colour, invalid };
+
+struct HexLineScan {
+    enum class State : unsigned char { before, hash, digits, after, comment, invalid };
+    State state = State::before;
+    int digits = 0;
+    std::uint32_t value = 0;
+};
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+void scanHexText(HexLineScan& scan, std::string_view piece)
+{
+    using State = HexLineScan::State;
+    for (const char c : piece) {
+        switch (scan.state) {
+        case State::before:
+        case State::hash:
+        case State::digits:
+            if (const int digit = hexDigit(c); digit >= 0) {
+                scan.state = scan.digits < 8 ? State::digits : State::invalid;
+                scan.value = (scan.value << 4U) | static_cast<std::uint32_t>(digit);
+                ++scan.digits;
+            } else if (isBlank(c)) {
+                if (scan.state == State::hash) {
+                    scan.state = State::invalid;
+                } else if (scan.state == State::digits) {
+                    scan.state = State::after;
+                }
+            } else if (scan.state == State::before && c == ';') {
+                scan.state = State::comment;
+            } else if (scan.state == State::before && c == '#') {
+                scan.state = State::hash;
+            } else {
+                scan.state = State::invalid;
+            }
+            break;
+        case State::after:
+            if (!isBlank(c)) {
+                scan.state = State::invalid;
+            }
+            break;
+        case State::comment:
+        case State::invalid:
+            return;
+        }
+    }
+}
+
+HexLine kindOfHexLine(const HexLineScan& scan)
+{
+    using State = HexLineScan::State;
+    switch (scan.state) {
+    case State::before:
+        return HexLine::blank;
+    case State::comment:
+        return HexLine::comment;
+    case State::digits:
+    case State::after:
+        return scan.digits == 6 || scan.digits == 8 ? HexLine::colour : HexLine::invalid;
+    default:
+        return HexLine::invalid;
+    }
+}
+
+// Reads the next line whole, in pieces; a byte-order mark may open the first.
+bool readHexLine(InputReader& input, HexLineScan& scan, bool first)
+{
+    std::string_view piece;
+    bool goesOn = false;
+    scan = {};
+    if (!readLine(input, piece, goesOn)) {
+        return false;
+    }
+    if (first && piece.substr(0, 3) == "\xEF\xBB\xBF") {
+        piece.remove_prefix(3);
+    }
+    scanHexText(scan, piece);
+    while (goesOn && readLine(input, piece, goesOn)) {
+        scanHexText(scan, piece);
+    }
+    return !input.failed;
+}
+
+} // namespace
+
+bool isHexPaletteStart(InputReader& input)
+{
+    rewindInput(input);
+    HexLineScan scan;
+    for (bool first = true; readHexLine(input, scan, first); first = false) {
+        const HexLine kind = kindOfHexLine(scan);
+        if (kind != HexLine::blank && kind != HexLine::comment) {
+            return kind == HexLine::colour;
+        }
+    }
+    return false;
+}
+
+ReadOutcome readHexPaletteWords(InputReader& input, WordBuffer& words, PaletteFault& fault)
+{
+    rewindInput(input);
+    HexLineScan scan;
+    std::int64_t number = 0;
+    while (readHexLine(input, scan, number == 0)) {
+        ++number;
+        switch (kindOfHexLine(scan)) {
+        case HexLine::blank:
+        case HexLine::comment:
+            break;
+        case HexLine::invalid:
+            fault = {number, "not a hex colour: rrggbb or aarrggbb, with or without #"};
+            return ReadOutcome::invalid;
+        case HexLine::colour:
+            if (!appendColourWord(words, static_cast<int>((scan.value >> 16U) & 0xFFU),
+                                  static_cast<int>((scan.value >> 8U) & 0xFFU),
+                                  static_cast<int>(scan.value & 0xFFU))) {
+                return ReadOutcome::tooLarge;
+            }
+            break;
+        }
+    }
+    return input.failed ? ReadOutcome::unreadable : ReadOutcome::read;
+}

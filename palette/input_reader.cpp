@@ -1,0 +1,164 @@
+#include "palette/input_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::int64_t readText(const void* context, std::int64_t offset, char* into, std::size_t size)
+{
+    const auto* text = static_cast<const std::string_view*>(context);
+    if (offset < 0 || static_cast<std::uint64_t>(offset) >= text->size()) {
+        return 0;
+    }
+    const std::size_t from = static_cast<std::size_t>(offset);
+    const std::size_t count = std::min(size, text->size() - from);
+    std::memcpy(into, text->data() + from, count);
+    return static_cast<std::int64_t>(count);
+}
+
+// Reads more after buffer[end], into the room there: false at the end of the
+// source or on a read error.
+bool fill(InputReader& reader)
+{
+    const std::int64_t at = reader.bufferOffset + static_cast<std::int64_t>(reader.end);
+    // The length the source had when opened is where it ends: this saves a
+    // read that would only find the end.
+    if (reader.drained || at >= reader.source.length) {
+        reader.drained = true;
+        return false;
+    }
+    const std::size_t room = static_cast<std::size_t>(std::min<std::int64_t>(
+        static_cast<std::int64_t>(reader.buffer.size() - reader.end), reader.source.length - at));
+    if (room == 0) {
+        return false; // the buffer is full
+    }
+    const std::int64_t got =
+        reader.source.readAt(reader.source.context, at, reader.buffer.data() + reader.end, room);
+    if (got <= 0) {
+        reader.drained = true;
+        reader.failed = got < 0;
+        return false;
+    }
+    reader.end += static_cast<std::size_t>(got);
+    return true;
+}
+
+// Moves the unread text to the front of the buffer, to make room after it.
+void compact(InputReader& reader)
+{
+    const std::size_t kept = reader.end - reader.begin;
+    std::memmove(reader.buffer.data(), reader.buffer.data() + reader.begin, kept);
+    reader.bufferOffset += static_cast<std::int64_t>(reader.begin);
+    reader.begin = 0;
+    reader.end = kept;
+}
+
+} // namespace
+
+ByteSource byteSourceOfText(const std::string_view& text)
+{
+    return {readText, &text, static_cast<std::int64_t>(text.size())};
+}
+
+void rewindInput(InputReader& reader)
+{
+    reader.midLine = false;
+    if (reader.bufferOffset == 0) {
+        reader.begin = 0;
+        return;
+    }
+    reader.bufferOffset = 0;
+    reader.begin = 0;
+    reader.end = 0;
+    reader.drained = false;
+}
+
+std::string_view startOfInput(InputReader& reader)
+{
+    rewindInput(reader);
+    // A short read still leaves room for more: fill until the block is full
+    // or the source ends.
+    while (reader.end < reader.buffer.size() && fill(reader)) {
+    }
+    if (reader.failed) {
+        return {};
+    }
+    return {reader.buffer.data(), reader.end};
+}
+
+bool readLine(InputReader& reader, std::string_view& piece, bool& lineGoesOn)
+{
+    std::size_t scanned = reader.begin;
+    for (;;) {
+        const char* const data = reader.buffer.data();
+        const void* const newline = std::memchr(data + scanned, '\n', reader.end - scanned);
+        if (newline != nullptr) {
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(newline) - data);
+            piece = std::string_view(data + reader.begin, at - reader.begin);
+            reader.begin = at + 1;
+            lineGoesOn = false;
+            reader.midLine = false;
+            return true;
+        }
+        const bool full = reader.begin == 0 && reader.end == reader.buffer.size();
+        if (full || (reader.drained && (reader.begin != reader.end || reader.midLine))) {
+            // A block of one line, or the last line without a newline (the
+            // end of a long one may be empty).
+            piece = std::string_view(data + reader.begin, reader.end - reader.begin);
+            reader.begin = reader.end;
+            lineGoesOn = full;
+            reader.midLine = full;
+            return true;
+        }
+        if (reader.drained) {
+            return false;
+        }
+        compact(reader);
+        scanned = reader.end;
+        if (!fill(reader) && reader.failed) {
+            return false;
+        }
+    }
+}
+
+bool readBlock(InputReader& reader, std::string_view& block)
+{
+    if (reader.begin == reader.end) {
+        reader.bufferOffset += static_cast<std::int64_t>(reader.end);
+        reader.begin = 0;
+        reader.end = 0;
+        fill(reader);
+    }
+    if (reader.failed || reader.begin == reader.end) {
+        return false;
+    }
+    block = std::string_view(reader.buffer.data() + reader.begin, reader.end - reader.begin);
+    reader.begin = reader.end;
+    return true;
+}
+
+bool bytesAt(InputReader& reader, std::int64_t offset, std::size_t size, std::string& bytes)
+{
+    bytes.resize(size);
+    const std::int64_t held = reader.bufferOffset + static_cast<std::int64_t>(reader.end);
+    if (offset >= reader.bufferOffset && offset <= held &&
+        static_cast<std::uint64_t>(held - offset) >= size) {
+        std::memcpy(bytes.data(), reader.buffer.data() + (offset - reader.bufferOffset), size);
+        return true;
+    }
+    std::size_t done = 0;
+    while (done < size) {
+        const std::int64_t got =
+            reader.source.readAt(reader.source.context, offset + static_cast<std::int64_t>(done),
+                                 bytes.data() + done, size - done);
+        if (got <= 0) {
+            // Sizes are checked against the length first: a file that
+            // ends early was cut short while it was being read.
+            reader.failed = true;
+            return false;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}

@@ -1,0 +1,106 @@
+#include "palette/riff_palette.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// As Microsoft's description of RIFF and of the palette file has it, little-
+// endian throughout: "RIFF", the size of what follows, "PAL ", then chunks of
+// a four-letter name, a size and that many bytes (and a pad byte after an odd
+// size). The "data" chunk holds the version 0x0300, the number of entries n,
+// then n entries of red, green, blue and flags; the flags are ignored. Chunks
+// before it are skipped. Every size must fit the file.
+
+namespace {
+
+std::uint32_t littleEndian(const std::string& bytes, std::size_t at, int size)
+{
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) {
+        value = (value << 8U) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    }
+    return value;
+}
+
+// A chunk name as a message shows it.
+std::string nameOfChunk(const std::string& name)
+{
+    std::string shown;
+    for (const char c : name) {
+        const auto code = static_cast<unsigned char>(c);
+        shown += code < 0x20 || code >= 0x7F ? '?' : c;
+    }
+    return "\"" + shown + "\"";
+}
+
+ReadOutcome invalid(PaletteFault& fault, const std::string& reason)
+{
+    fault = {0, reason};
+    return ReadOutcome::invalid;
+}
+
+} // namespace
+
+bool isRiffPaletteStart(std::string_view start)
+{
+    return start.size() >= 12 && start.substr(0, 4) == "RIFF" && start.substr(8, 4) == "PAL ";
+}
+
+ReadOutcome readRiffPaletteWords(InputReader& input, WordBuffer& words, PaletteFault& fault)
+{
+    const std::int64_t length = input.source.length;
+    std::string bytes;
+    if (!bytesAt(input, 0, 12, bytes)) {
+        return ReadOutcome::unreadable;
+    }
+    const std::int64_t end = 8 + std::int64_t{littleEndian(bytes, 4, 4)};
+    if (end > length) {
+        return invalid(fault, "the RIFF size says " + std::to_string(end) +
+                                  " bytes, the file has " + std::to_string(length));
+    }
+    for (std::int64_t at = 12;;) {
+        if (end - at < 8) {
+            return invalid(fault, "no \"data\" chunk");
+        }
+        if (!bytesAt(input, at, 8, bytes)) {
+            return ReadOutcome::unreadable;
+        }
+        const std::string name = bytes.substr(0, 4);
+        const std::int64_t size = littleEndian(bytes, 4, 4);
+        if (size > end - at - 8) {
+            return invalid(fault, "chunk " + nameOfChunk(name) + " runs past the end of the file");
+        }
+        if (name != "data") {
+            at += 8 + size + (size & 1);
+            continue;
+        }
+        if (size < 4) {
+            return invalid(fault, "the \"data\" chunk is too short for a palette");
+        }
+        if (!bytesAt(input, at + 8, static_cast<std::size_t>(size), bytes)) {
+            return ReadOutcome::unreadable;
+        }
+        const std::uint32_t version = littleEndian(bytes, 0, 2);
+        const std::uint32_t count = littleEndian(bytes, 2, 2);
+        if (version != 0x0300) {
+            char shown[8];
+            std::snprintf(shown, sizeof shown, "0x%04X", static_cast<unsigned>(version));
+            return invalid(fault, std::string("the version is ") + shown + ", not 0x0300");
+        }
+        if (count == 0) {
+            return invalid(fault, "the palette has no colours");
+        }
+        if (4 + 4 * std::int64_t{count} > size) {
+            return invalid(fault, "the \"data\" chunk is too short for its " +
+                                      std::to_string(count) + " colours");
+        }
+        for (std::size_t entry = 4; entry < 4 + 4 * std::size_t{count}; entry += 4) {
+            if (!appendColourWord(words, static_cast<unsigned char>(bytes[entry]),
+                                  static_cast<unsigned char>(bytes[entry + 1]),
+                                  static_cast<unsigned char>(bytes[entry + 2]))) {
+                return ReadOutcome::tooLarge;
+            }
+        }
+        return ReadOutcome::read;
+    }
+}

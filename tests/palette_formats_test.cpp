@@ -1,0 +1,117 @@
+// Runs the built tintpack on palette files of every format it reads, made by
+// real writers or laid out as they write them (tests/fixtures/formats/, see
+// make_fixtures.py there): each must give exactly the words worked out
+// independently beside it, or be refused with the detail line that says
+// where the fault is, leaving the output alone.
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+
+namespace {
+
+struct FormatCase {
+    std::string file;
+    std::string reading;      // the reading line's name of the format; "" for none
+    std::string refusal;      // "" for a file that converts, else the detail line after "IN"
+    bool gimpWording = false; // the refusal names a GIMP Palette
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
+
+class Formats : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(Formats, ConvertToTheirWordsOrAreRefusedWithWhere)
+{
+    const FormatCase& c = GetParam();
+    TemporaryFolder folder;
+    // Copied under its own name: an Adobe Color Table is told by its name.
+    const std::string in = (folder / c.file).string();
+    const std::string out = (folder / "out.bin").string();
+    std::filesystem::copy_file(fixturePath("formats/" + c.file), in);
+    writeFileBytes(out, "an earlier palette");
+
+    const ProgramRun run = runProgram("tintpack", {in, out});
+
+    std::string expected = c.reading.empty() ? "" : "Reading " + c.reading + " ({IN})...\n";
+    if (c.refusal.empty()) {
+        const std::string stem = std::filesystem::path(c.file).stem().string();
+        const std::string words = readFileBytes(fixturePath("formats/" + stem + ".bin"));
+        const std::size_t colours = words.size() / 2;
+        if (colours > 64) {
+            expected += "WARNING!!! {IN} has " + std::to_string(colours) +
+                        " color entries.\nExpected: 64 colors or less.\n"
+                        "Might still work with palette cycles.\n";
+        }
+        expected += "Writing Megadrive/Genesis Palette file ({OUT})...\n";
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(readFileBytes(out), words);
+    } else {
+        expected += std::string("{P}: ERROR!!! {IN} is not a valid ") +
+                    (c.gimpWording ? "GIMP Palette" : "palette") + "!\n{IN}" + c.refusal + "\n";
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(readFileBytes(out), "an earlier palette");
+    }
+    EXPECT_EQ(run.output, expectedOutput(expected, "tintpack", in, out));
+}
+
+const std::string png = "PNG image palette";
+const std::string jasc = "JASC-PAL palette file";
+const std::string riff = "RIFF palette file";
+const std::string hex = "hex palette file";
+const std::string act = "Adobe Color Table file";
+const std::string notAPalette =
+    ":1: not a palette: no \"GIMP Palette\" line, PNG signature, \"JASC-PAL\" line or hex colour";
+const std::string indexedPlease =
+    "; save it with indexed colours (in GIMP: Image > Mode > Indexed)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Formats,
+    testing::Values(
+        // PNG: the PLTE in order, at every bit depth, tRNS ignored.
+        FormatCase{"depth1.png", png, ""}, FormatCase{"depth2.png", png, ""},
+        FormatCase{"depth4.png", png, ""}, FormatCase{"depth8.png", png, ""},
+        FormatCase{"trns.png", png, ""},
+        FormatCase{"wrong_crc.png", png, ": chunk PLTE has a wrong CRC"},
+        FormatCase{"cut_short.png", png, ": chunk PLTE runs past the end of the file"},
+        FormatCase{"true_colour.png", png,
+                   ": a PNG without a palette (true colour)" + indexedPlease},
+        FormatCase{"grey.png", png, ": a PNG without a palette (grey)" + indexedPlease},
+        // JASC-PAL: CR LF, LF without a final newline, an alpha column,
+        // "#rrggbb" tokens and blank lines at the end; a count that does not match.
+        FormatCase{"psp.pal", jasc, ""}, FormatCase{"alpha.pal", jasc, ""},
+        FormatCase{"hex_tokens.pal", jasc, ""},
+        FormatCase{"cut_short.pal", jasc, ":3: the header says 16 colours, the file has 15"},
+        // RIFF, named .pal like JASC-PAL, with a chunk to skip before "data".
+        FormatCase{"windows.pal", riff, ""},
+        FormatCase{"truncated_riff.pal", riff, ": the RIFF size says 88 bytes, the file has 78"},
+        // Hex lists: bare, "#" with CR LF and blanks, paint.net's.
+        FormatCase{"bare.hex", hex, ""}, FormatCase{"hash_crlf.hex", hex, ""},
+        FormatCase{"paint_net.txt", hex, ""},
+        FormatCase{"bad_line.hex", hex,
+                   ":3: not a hex colour: rrggbb or aarrggbb, with or without #"},
+        // Adobe Color Tables: 768 bytes, 772 with counts 16 and 0, in any case.
+        FormatCase{"table.act", act, ""}, FormatCase{"count16.act", act, ""},
+        FormatCase{"count0.ACT", act, ""},
+        FormatCase{"count300.act", act, ": the colour count 300 is over 256"},
+        // Files that lie about their type are refused, not converted.
+        FormatCase{"short.act", "",
+                   ": not a palette: an Adobe Color Table has 768 or 772 bytes, this file has 100",
+                   true},
+        FormatCase{"gif_named.png", "", notAPalette, true}),
+    [](const testing::TestParamInfo<FormatCase>& info) {
+        std::string name = info.param.file;
+        for (char& c : name) {
+            c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+        }
+        return name;
+    });
+
+} // namespace
