@@ -274,12 +274,12 @@ struct Converted {
     std::string unpacked; // what tintunpack made of it
 };
 
-Converted convert(const std::string& gpl)
+Converted convert(const std::string& palette, const std::string& name)
 {
     TemporaryFolder folder;
-    writeFileBytes(folder / "in.gpl", gpl);
+    writeFileBytes(folder / name, palette);
     const ProgramRun packed =
-        runProgram("tintpack", {(folder / "in.gpl").string(), (folder / "out.bin").string()});
+        runProgram("tintpack", {(folder / name).string(), (folder / "out.bin").string()});
     EXPECT_EQ(packed.status, 0) << packed.output;
     if (packed.status != 0) {
         return {};
@@ -294,7 +294,8 @@ Converted convert(const std::string& gpl)
 struct ConsoleCase {
     const char* name;
     std::vector<Colour> palette;
-    std::string gpl; // the palette as a file
+    std::string gpl;             // the palette as a file
+    std::string file = "in.gpl"; // and its name
 };
 
 std::vector<Colour> everyLevelAsymmetric()
@@ -338,6 +339,14 @@ std::vector<ConsoleCase> consoleCases()
     const auto name = plain.find("\tColour 1") + 1;
     const std::string text = plain.substr(0, name) + '\x1a' + plain.substr(name);
     cases.push_back({"bytes 0A, 0D and 1A", controls, text});
+    // An indexed PNG that GIMP exported, made with these 16 colours.
+    const std::vector<Colour> sixteen = {
+        {255, 0, 0},    {0, 255, 128},   {32, 64, 192},  {255, 255, 255},
+        {0, 0, 0},      {128, 128, 128}, {224, 160, 32}, {96, 48, 160},
+        {16, 224, 224}, {160, 160, 255}, {64, 32, 0},    {255, 128, 192},
+        {0, 255, 0},    {0, 0, 255},     {255, 255, 0},  {192, 192, 192}};
+    cases.push_back({"an indexed PNG exported by GIMP", sixteen,
+                     readFileBytes(fixturePath("formats/gimp_sixteen.png")), "in.png"});
     return cases;
 }
 
@@ -348,7 +357,7 @@ TEST(Console, ShowsEveryColourThePaletteAskedFor)
     for (const ConsoleCase& c : consoleCases()) {
         SCOPED_TRACE(c.name);
         ASSERT_LE(c.palette.size(), 64U);
-        const Converted converted = convert(c.gpl);
+        const Converted converted = convert(c.gpl, c.file);
         ASSERT_EQ(converted.words.size(), 2 * c.palette.size());
         // Bits that the screen cannot show are checked in the bytes.
         for (std::size_t at = 0; at < converted.words.size(); at += 2) {

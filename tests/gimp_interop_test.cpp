@@ -164,6 +164,21 @@ const std::vector<Unpacked>& unpackedPalettes()
     return palettes;
 }
 
+const std::vector<Colour> sixteen = {
+    {255, 0, 0},    {0, 255, 128}, {32, 64, 192},  {255, 255, 255}, {0, 0, 0},   {128, 128, 128},
+    {224, 160, 32}, {96, 48, 160}, {16, 224, 224}, {160, 160, 255}, {64, 32, 0}, {255, 128, 192},
+    {0, 255, 0},    {0, 0, 255},   {255, 255, 0},  {192, 192, 192}};
+
+std::string sixteenGpl()
+{
+    std::string text = "GIMP Palette\nName: Sixteen\nColumns: 16\n#\n";
+    for (const Colour& colour : sixteen) {
+        text += std::to_string(colour[0]) + ' ' + std::to_string(colour[1]) + ' ' +
+                std::to_string(colour[2]) + "\tUntitled\n";
+    }
+    return text;
+}
+
 class Gimp : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -178,7 +193,8 @@ protected:
         // GIMP's own palettes too, wherever this GIMP keeps them.
         std::string gimprc = "(palette-path \"" + palettes +
                              ":${gimp_data_dir}/palettes\")\n(palette-path-writable \"" + palettes +
-                             "\")\n(plug-in-path \"/usr/lib/gimp/2.0/plug-ins/script-fu\")\n";
+                             "\")\n(plug-in-path \"/usr/lib/gimp/2.0/plug-ins/script-fu:"
+                             "/usr/lib/gimp/2.0/plug-ins/file-png\")\n";
         // Every other kind of data from an empty folder, for a faster start.
         for (const char* kind :
              {"brush", "pattern", "gradient", "dynamics", "tool-preset", "mypaint-brush", "font"}) {
@@ -188,6 +204,8 @@ protected:
             gimprc += std::string("(") + kind + "-path-writable \"" + empty + "\")\n";
         }
         writeFileBytes(root / "gimp2" / "gimprc", gimprc);
+        // The palette GIMP converts an image to indexed colours with.
+        writeFileBytes(root / "palettes" / "Sixteen.gpl", sixteenGpl());
 
         for (const Unpacked& palette : unpackedPalettes()) {
             const std::string words = (root / (palette.file + ".bin")).string();
@@ -347,6 +365,59 @@ TEST_F(Gimp, TintpackConvertsEveryPaletteGimpShipsToTheColoursGimpShows)
     EXPECT_GT(palettes, 0) << "no palettes in " << shipped;
     std::printf("%d palettes that GIMP ships, in %s, convert to GIMP's colours.\n", palettes,
                 shipped.string().c_str());
+}
+
+// The colormap GIMP reported for an image it exported, as colours.
+std::vector<Colour> colormapFromReport(const std::string& report, const std::string& file)
+{
+    std::istringstream lines(report);
+    std::string line;
+    const std::string prefix = "colormap " + file + " ";
+    while (std::getline(lines, line)) {
+        if (line.rfind(prefix, 0) == 0) {
+            const std::vector<long> bytes = integersIn(line.substr(prefix.size()));
+            std::vector<Colour> colours;
+            for (std::size_t at = 0; at + 2 < bytes.size(); at += 3) {
+                colours.push_back({static_cast<int>(bytes[at]), static_cast<int>(bytes[at + 1]),
+                                   static_cast<int>(bytes[at + 2])});
+            }
+            return colours;
+        }
+    }
+    return {};
+}
+
+// What tintpack writes for a file GIMP made, or "" when it refused it.
+std::string tintpackWords(const std::filesystem::path& in, const std::filesystem::path& out)
+{
+    const ProgramRun run = runProgram("tintpack", {in.string(), out.string()});
+    EXPECT_EQ(run.status, 0) << run.output;
+    return run.status == 0 ? readFileBytes(out) : "";
+}
+
+TEST_F(Gimp, TintpackReadsTheIndexedPngsGimpExports)
+{
+    const std::filesystem::path root = folder->path();
+    // Converted with a palette: the PNG gives the words the palette gives.
+    ASSERT_EQ(colormapFromReport(report, "custom.png"), sixteen) << report.substr(0, 400);
+    const std::string fromPalette = tintpackWords(palettePath("Sixteen.gpl"), root / "gpl.bin");
+    EXPECT_EQ(fromPalette, consoleWordsOf(sixteen));
+    EXPECT_EQ(tintpackWords(root / "custom.png", root / "custom.bin"), fromPalette);
+
+    // A palette GIMP made itself: the words of the colours GIMP reports.
+    const std::vector<Colour> generated = colormapFromReport(report, "generated.png");
+    ASSERT_EQ(generated.size(), 16U) << report.substr(0, 400);
+    EXPECT_EQ(tintpackWords(root / "generated.png", root / "generated.bin"),
+              consoleWordsOf(generated));
+}
+
+TEST_F(Gimp, TintpackReadsTheHexListGimpExports)
+{
+    const std::filesystem::path root = folder->path();
+    const std::string text = readFileBytes(root / "sixteen.hex");
+    // GIMP's layout: "#rrggbb" lines, the last without a newline.
+    ASSERT_EQ(text.substr(0, 16), "#ff0000\n#00ff80\n") << text;
+    EXPECT_EQ(tintpackWords(root / "sixteen.hex", root / "hex.bin"), consoleWordsOf(sixteen));
 }
 
 } // namespace

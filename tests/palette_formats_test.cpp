@@ -5,7 +5,10 @@
 // where the fault is, leaving the output alone.
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -105,7 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"short.act", "",
                    ": not a palette: an Adobe Color Table has 768 or 772 bytes, this file has 100",
                    true},
-        FormatCase{"gif_named.png", "", notAPalette, true}),
+        FormatCase{"gif_named.png", "", notAPalette, true},
+        FormatCase{"vga.pal", "", notAPalette, true},
+        // What GIMP exports: an image made indexed with a palette of 16 colours.
+        FormatCase{"gimp_sixteen.png", png, ""}),
     [](const testing::TestParamInfo<FormatCase>& info) {
         std::string name = info.param.file;
         for (char& c : name) {
@@ -113,5 +119,58 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+// The indexed PNGs that Debian's packages installed here (GIMP's themes, icon
+// themes, documentation) give the palette that pngcheck, an independent
+// reader, finds in them.
+TEST(FilesFromDebianPackages, IndexedPngsGiveThePaletteThatPngcheckReads)
+{
+    if (testingWindowsPrograms()) {
+        GTEST_SKIP() << "the same reading is checked natively";
+    }
+    if (runCommand({"pngcheck", "-h"}).status == 127) {
+        GTEST_SKIP() << "pngcheck is not installed";
+    }
+    TemporaryFolder folder;
+    int indexed = 0;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(
+             "/usr/share", std::filesystem::directory_options::skip_permission_denied, error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (error || !it->is_regular_file(error) || it->path().extension() != ".png") {
+            continue;
+        }
+        std::string start(26, '\0');
+        std::ifstream(it->path(), std::ios::binary).read(start.data(), 26);
+        // Colour type 3 (indexed) in the IHDR of a PNG.
+        if (start.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || start[25] != 3) {
+            continue;
+        }
+        ++indexed;
+        SCOPED_TRACE(it->path().string());
+        const ProgramRun seen = runCommand({"pngcheck", "-vp", it->path().string()});
+        std::string expected;
+        std::istringstream lines(seen.output);
+        for (std::string line; std::getline(lines, line);) {
+            int index = 0;
+            int red = 0;
+            int green = 0;
+            int blue = 0;
+            if (std::sscanf(line.c_str(), " %d: ( %d, %d, %d)", &index, &red, &green, &blue) == 4) {
+                expected += static_cast<char>((blue >> 5) << 1);
+                expected += static_cast<char>(((green >> 5) << 5) | ((red >> 5) << 1));
+            }
+        }
+        ASSERT_FALSE(expected.empty()) << seen.output;
+        const std::string in = (folder / "in.png").string();
+        std::filesystem::copy_file(it->path(), in,
+                                   std::filesystem::copy_options::overwrite_existing);
+        const ProgramRun run = runProgram("tintpack", {in, (folder / "out.bin").string()});
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(readFileBytes(folder / "out.bin"), expected);
+    }
+    EXPECT_GT(indexed, 0) << "no indexed PNG under /usr/share";
+    std::printf("%d indexed PNGs from Debian packages read as pngcheck reads them.\n", indexed);
+}
 
 } // namespace

@@ -1,7 +1,8 @@
 ; Run by GIMP in batch mode from the test's folder. Writes result.txt: GIMP's
 ; data folder and every palette GIMP loaded (names as Unicode code points, so
 ; that no encoding can get in the way), then makes the palettes that tintpack must convert, and
-; marks "Saved by GIMP" changed so that GIMP saves it again in its own layout.
+; marks "Saved by GIMP" changed so that GIMP saves it again in its own layout;
+; then exports indexed PNGs and a hex list for tintpack to read.
 (define out (open-output-file "result.txt"))
 (define (say . items) (for-each (lambda (x) (display x out)) items) (newline out))
 (define (codes s) (map char->integer (string->list s)))
@@ -32,6 +33,27 @@
 
 (gimp-palette-delete-entry "Saved by GIMP"
                            (car (gimp-palette-add-entry "Saved by GIMP" "x" '(1 2 3))))
+
+; Indexed PNGs as GIMP exports them: a red-to-blue gradient converted to
+; indexed colours with the palette "Sixteen", and with 16 colours GIMP picks
+; itself. The colormap GIMP reports for each goes into result.txt.
+(define (export-indexed-png palette-type colours palette file)
+  (let* ((image (car (gimp-image-new 64 8 RGB)))
+         (layer (car (gimp-layer-new image 64 8 RGB-IMAGE "Gradient" 100 LAYER-MODE-NORMAL))))
+    (gimp-image-insert-layer image layer 0 0)
+    (gimp-context-set-foreground '(255 0 0))
+    (gimp-context-set-background '(0 0 255))
+    (gimp-context-set-gradient-fg-bg-rgb)
+    (gimp-drawable-edit-gradient-fill layer GRADIENT-LINEAR 0 FALSE 1 0 TRUE 0 0 64 0)
+    (gimp-image-convert-indexed image CONVERT-DITHER-NONE palette-type colours FALSE FALSE palette)
+    (file-png-save RUN-NONINTERACTIVE image layer file file 0 9 0 0 0 0 0)
+    (say "colormap " file " " (vector->list (cadr (gimp-image-get-colormap image))))))
+(export-indexed-png CONVERT-PALETTE-CUSTOM 0 "Sixteen" "custom.png")
+(export-indexed-png CONVERT-PALETTE-GENERATE 16 "" "generated.png")
+
+; GIMP's export of a palette as a list of hex colours.
+(gimp-context-set-palette "Sixteen")
+(gimp-palette-export-text "." "sixteen.hex")
 
 (say "end")
 (close-output-port out)
