@@ -147,15 +147,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(number == lines.size() && !input.failed);
 
-    WordBuffer read;
-    PaletteFault fault;
-    const ReadOutcome outcome = readGimpPaletteWords(input, read, fault);
-    if (faultLine != 0) {
-        check(outcome == ReadOutcome::invalid && fault.line == faultLine &&
-              fault.reason == faultReason);
-    } else {
-        check(outcome == ReadOutcome::read && read.size * 2 == words.size());
-        check(read.size == 0 || std::memcmp(read.words.get(), words.data(), words.size()) == 0);
+    // The whole reading, with the usual block and with one of a few bytes, so
+    // that every line comes in pieces.
+    for (const std::size_t block : {std::size_t{1} << 16, std::size_t{3}}) {
+        InputReader reader{byteSourceOfText(view)};
+        reader.buffer.assign(block, '\0');
+        WordBuffer read;
+        PaletteFault fault;
+        const ReadOutcome outcome = readGimpPaletteWords(reader, read, fault);
+        if (faultLine != 0) {
+            check(outcome == ReadOutcome::invalid && fault.line == faultLine &&
+                  fault.reason == faultReason);
+        } else {
+            check(outcome == ReadOutcome::read && read.size * 2 == words.size());
+            check(read.size == 0 || std::memcmp(read.words.get(), words.data(), words.size()) == 0);
+        }
     }
     return 0;
 }

@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(split_line_fuzzer read_palette_text_fuzzer write_palette_text_fuzzer)
+[ ${#targets[@]} -gt 0 ] || targets=(split_line_fuzzer read_palette_text_fuzzer write_palette_text_fuzzer
+    read_binary_palette_fuzzer)
 
 cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINT_FUZZ=ON -DTINT_STATIC_LINK=OFF -DTINT_BUILD_TESTS=OFF
@@ -18,7 +19,7 @@ mkdir -p build-fuzz/findings
 for target in "${targets[@]}"; do
     corpus=build-fuzz/corpus/$target
     mkdir -p "$corpus"
-    cp tests/fixtures/* "$corpus/"
+    find tests/fixtures -type f ! -name '*.py' -exec cp {} "$corpus/" \;
     echo "== $target for $seconds s"
     log=build-fuzz/$target.log
     status=0

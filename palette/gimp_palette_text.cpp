@@ -328,17 +328,19 @@ PaletteLine kindOfPaletteLine(const LineScan& scan, std::int64_t number, bool& i
 
 namespace {
 
-// Reads line 1 whole (in pieces): false when it is not a GIMP palette's.
+// Reads line 1 whole (in pieces): false when it is not a GIMP palette's. Only
+// its first 15 bytes (a byte-order mark and "GIMP Palette") are kept.
 bool readFirstLine(InputReader& input)
 {
+    std::string start;
     std::string_view piece;
-    bool goesOn = false;
-    if (!readLine(input, piece, goesOn) || !isGimpPaletteFirstLine(piece)) {
-        return false;
-    }
+    bool goesOn = true;
+    bool any = false;
     while (goesOn && readLine(input, piece, goesOn)) {
+        any = true;
+        start.append(piece.substr(0, 15 - std::min<std::size_t>(start.size(), 15)));
     }
-    return !input.failed;
+    return any && !input.failed && isGimpPaletteFirstLine(start);
 }
 
 } // namespace

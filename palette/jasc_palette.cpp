@@ -1,5 +1,6 @@
 #include "palette/jasc_palette.h"
 
+#include <algorithm>
 #include <string>
 
 #include "palette/gimp_palette_text.h"
@@ -13,23 +14,22 @@
 
 namespace {
 
-// A header line without blanks around it, at most a block of it: a longer
-// one is no valid header line anyway.
+// A header line without blanks around it. Only its first 64 bytes are kept:
+// a longer one is no valid header line anyway.
 bool readHeaderLine(InputReader& input, std::string& text)
 {
     std::string_view piece;
-    bool goesOn = false;
-    if (!readLine(input, piece, goesOn)) {
-        return false;
-    }
-    const auto first = piece.find_first_not_of(" \t\v\f\r");
-    const auto last = piece.find_last_not_of(" \t\v\f\r");
-    text =
-        first == std::string_view::npos ? "" : std::string(piece.substr(first, last - first + 1));
+    bool goesOn = true;
+    bool any = false;
+    text.clear();
     while (goesOn && readLine(input, piece, goesOn)) {
-        text += '?'; // spoils it: whatever follows, the line is too long
+        any = true;
+        text.append(piece.substr(0, 64 - std::min<std::size_t>(text.size(), 64)));
     }
-    return true;
+    const auto first = text.find_first_not_of(" \t\v\f\r");
+    const auto last = text.find_last_not_of(" \t\v\f\r");
+    text = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+    return any;
 }
 
 // A header text as a message quotes it: short, and nothing that could upset
