@@ -7,9 +7,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
+#include "palette/command_line.h"
 #include "palette/input_reader.h"
 #include "palette/mega_drive_words.h"
 #include "palette/palette_files.h"
@@ -17,6 +17,23 @@
 
 int main(int argc, char* argv[])
 {
+    if (isOnlyArgument(argc, argv, "--help", "-h")) {
+        std::printf("Usage: %s infile.gpl outfile.bin\n\n"
+                    "Converts a palette into a Mega Drive/Genesis palette file: one 16-bit\n"
+                    "colour word per colour, high byte first.\n"
+                    "Reads GIMP palettes (.gpl), indexed PNG images (.png), JASC-PAL and RIFF\n"
+                    "palettes (.pal), hex lists (.hex, .txt) and Adobe Color Tables (.act),\n"
+                    "told apart by their content.\n"
+                    "Exit status: 0 written; 1 wrong arguments; 2 not a valid palette, or too\n"
+                    "large; 3 a file could not be read or written.\n"
+                    "See tintpack(1).\n",
+                    argv[0]);
+        return 0;
+    }
+    if (isOnlyArgument(argc, argv, "--version", "-V")) {
+        std::printf("tintpack %s\n%s\n", TINT_VERSION, licenceLine);
+        return 0;
+    }
     if (argc != 3) {
         std::printf("Usage: %s infile.gpl outfile.bin\n\n", argv[0]);
         return 1;
@@ -79,24 +96,18 @@ int main(int argc, char* argv[])
     // once complete, so that a failed or killed run never leaves it partial.
     // A device or FIFO, or a file in a folder that refuses a new one, can only
     // be written in place: there a failed write can leave it short.
-    const std::string outfilename = argv[2];
-    OutputPlan plan;
-    std::ofstream outfile;
-    if (planOutput(outfilename, "tintpack", plan)) {
-        outfile.open(plan.writePath, std::ios::binary);
-    }
-    if (!outfile.is_open()) {
-        discardOutput(plan);
+    OutputFile outfile;
+    if (!openOutput(argv[2], "tintpack", outfile)) {
         std::printf("%s: ERROR!!! Cannot open %s for writing!\n", argv[0], argv[2]);
         return 3;
     }
     std::printf("Writing Megadrive/Genesis Palette file (%s)...\n", argv[2]);
-    outfile.write(reinterpret_cast<const char*>(outbuff.words.get()),
-                  static_cast<std::streamsize>(size) * 2);
-
-    outfile.close();
-    if (outfile.fail() || !putOutputInPlace(plan)) {
-        discardOutput(plan);
+    const bool written = writeOutput(outfile, reinterpret_cast<const char*>(outbuff.words.get()),
+                                     static_cast<std::size_t>(size) * 2);
+    if (!written) {
+        discardOutput(outfile);
+    }
+    if (!written || !finishOutput(outfile)) {
         std::printf("%s: ERROR!!! Could not write %s!\n", argv[0], argv[2]);
         return 3;
     }

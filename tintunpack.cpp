@@ -8,16 +8,31 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <string>
 
+#include "palette/command_line.h"
 #include "palette/gimp_palette_text.h"
 #include "palette/mega_drive_words.h"
 #include "palette/palette_files.h"
 
 int main(int argc, char* argv[])
 {
+    if (isOnlyArgument(argc, argv, "--help", "-h")) {
+        std::printf("Usage: %s infile.bin outfile.gpl cols name\n\n"
+                    "Converts a Mega Drive/Genesis palette file into a GIMP palette (.gpl)\n"
+                    "with the column text cols and the palette name name; every colour is\n"
+                    "named Untitled. Prints nothing on success.\n"
+                    "Exit status: 0 written; 1 wrong arguments; 2 the input is too large;\n"
+                    "3 a file could not be read or written.\n"
+                    "See tintunpack(1).\n",
+                    argv[0]);
+        return 0;
+    }
+    if (isOnlyArgument(argc, argv, "--version", "-V")) {
+        std::printf("tintunpack %s\n%s\n", TINT_VERSION, licenceLine);
+        return 0;
+    }
     if (argc != 5) {
         std::printf("Usage: %s infile.bin outfile.gpl cols name\n\n", argv[0]);
         return 1;
@@ -48,24 +63,21 @@ int main(int argc, char* argv[])
     // once complete, so that a failed or killed run never leaves it partial.
     // A device or FIFO, or a file in a folder that refuses a new one, can only
     // be written in place: there a failed write can leave it short.
-    OutputPlan plan;
-    std::ofstream gpal;
-    if (planOutput(argv[2], "tintunpack", plan)) {
-        gpal.open(plan.writePath);
-    }
-    if (!gpal.is_open()) {
-        discardOutput(plan);
+    OutputFile gpal;
+    if (!openOutput(argv[2], "tintunpack", gpal)) {
         std::printf("%s: ERROR!!! Cannot open %s for writing!\n", argv[0], argv[2]);
         return 3;
     }
     std::string text;
     appendGimpPaletteHeader(text, argv[4], argv[3]);
+    useTextLineEnds(text);
     // Read and written in large blocks: a byte or a line at a time costs
     // several times the work itself.
     std::string block(std::size_t{1} << 14, '\0');
     // There are only 512 colour lines: each is formatted once.
     std::array<std::string, 512> colourLines;
-    for (std::int64_t pos = 0; pos < std::int64_t{size} * 2;) {
+    bool written = true;
+    for (std::int64_t pos = 0; written && pos < std::int64_t{size} * 2;) {
         const auto want = static_cast<std::size_t>(std::min<std::int64_t>(
             std::int64_t{size} * 2 - pos, static_cast<std::int64_t>(block.size())));
         std::size_t got = 0;
@@ -74,8 +86,7 @@ int main(int argc, char* argv[])
                 words.readAt(words.context, pos + static_cast<std::int64_t>(got),
                              block.data() + got, want - got);
             if (read <= 0) {
-                gpal.close();
-                discardOutput(plan);
+                discardOutput(gpal);
                 std::printf("%s: ERROR!!! Cannot open %s for reading!\n", argv[0], argv[1]);
                 return 3;
             }
@@ -90,18 +101,20 @@ int main(int argc, char* argv[])
             std::string& line = colourLines[static_cast<std::size_t>(index)];
             if (line.empty()) {
                 appendGimpPaletteColourLine(line, red, green, blue);
+                useTextLineEnds(line);
             }
             text += line;
         }
-        gpal.write(text.data(), static_cast<std::streamsize>(text.size()));
+        written = writeOutput(gpal, text.data(), text.size());
         text.clear();
         pos += static_cast<std::int64_t>(want);
     }
-    gpal.write(text.data(), static_cast<std::streamsize>(text.size()));
-
-    gpal.close();
-    if (gpal.fail() || !putOutputInPlace(plan)) {
-        discardOutput(plan);
+    // An empty palette: the header alone.
+    written = written && (text.empty() || writeOutput(gpal, text.data(), text.size()));
+    if (!written) {
+        discardOutput(gpal);
+    }
+    if (!written || !finishOutput(gpal)) {
         std::printf("%s: ERROR!!! Could not write %s!\n", argv[0], argv[2]);
         return 3;
     }

@@ -1,13 +1,17 @@
 #include "palette/palette_files.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <random>
+#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -82,44 +86,85 @@ FileKind fileKindOf(const std::string& path)
 #endif
 }
 
-// Creates `path` as a new, empty file with the ordinary mode (0666 less the
-// umask), unless anything is there already.
-Creation createNewFile(const std::string& path)
+// Creates `path` as a new file for writing, with the ordinary mode (0666 less
+// the umask), unless anything is there already; the open file goes in `out`.
+Creation createNewFile(const std::string& path, OutputFile& out)
 {
 #ifdef _WIN32
-    const HANDLE file = CreateFileW(wideFromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared for deletion, so that an interrupt can remove it while it is open.
+    const HANDLE file =
+        CreateFileW(wideFromUtf8(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? Creation::nameTaken
                                                                            : Creation::refused;
     }
-    CloseHandle(file);
+    out.handle = file;
 #else
     const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (file < 0) {
         return errno == EEXIST ? Creation::nameTaken : Creation::refused;
     }
-    close(file);
+    out.descriptor = file;
 #endif
     return Creation::created;
 }
 
-// Gives the file at `to` the permission bits of the file at `from`.
-void copyPermissions(const std::string& from, const std::string& to)
+// Opens `path` to be written in place: a device as it is, a file emptied or
+// created.
+bool openInPlace(const std::string& path, bool device, OutputFile& out)
+{
+#ifdef _WIN32
+    const HANDLE file = CreateFileW(wideFromUtf8(path).c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    device ? OPEN_EXISTING : CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    out.handle = file;
+#else
+    (void)device;
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file < 0) {
+        return false;
+    }
+    out.descriptor = file;
+#endif
+    out.writePath = path;
+    out.finalPath.clear();
+    return true;
+}
+
+// Gives the open output the permission bits of the file at `from`.
+void keepPermissions(const std::string& from, const OutputFile& out)
 {
 #ifdef _WIN32
     // Windows has no permission bits to keep; a read-only file stays
     // read-only by refusing to be replaced.
     (void)from;
-    (void)to;
+    (void)out;
 #else
-    std::error_code error;
-    const auto bits = std::filesystem::status(from, error).permissions();
-    if (!error) {
-        std::filesystem::permissions(to, bits & std::filesystem::perms::mask, error);
+    struct stat status {};
+    if (stat(from.c_str(), &status) == 0) {
+        fchmod(out.descriptor, status.st_mode & 07777);
     }
 #endif
+}
+
+// Closes the output's file: false when that fails (data that could not be
+// written shows here on some systems).
+bool closeOutputFile(OutputFile& out)
+{
+#ifdef _WIN32
+    const bool closed = out.handle == nullptr || CloseHandle(out.handle) != 0;
+    out.handle = nullptr;
+#else
+    const bool closed = out.descriptor < 0 || close(out.descriptor) == 0;
+    out.descriptor = -1;
+#endif
+    return closed;
 }
 
 // Puts `from` in the place of `to` in one step, replacing a file there.
@@ -139,9 +184,139 @@ void removeFile(const std::string& path)
 #ifdef _WIN32
     DeleteFileW(wideFromUtf8(path).c_str());
 #else
-    std::remove(path.c_str());
+    unlink(path.c_str());
 #endif
 }
+
+// The temporary that an interrupt removes, and holding interrupts off while
+// it is created, renamed or removed, so that no interrupt falls between the
+// file and the record of it. The record's storage is set up before the file
+// is created; an interrupt's handler only removes the file named there, then
+// ends the program as the interrupt would have.
+#ifdef _WIN32
+CRITICAL_SECTION interruptLock;
+std::wstring temporaryToRemove; // empty: none
+
+BOOL WINAPI removeTemporaryOnConsoleEvent(DWORD event)
+{
+    (void)event;
+    EnterCriticalSection(&interruptLock);
+    if (!temporaryToRemove.empty()) {
+        DeleteFileW(temporaryToRemove.c_str());
+    }
+    // The lock stays held: the program ends now, and nothing may be renamed
+    // in place meanwhile. FALSE hands the event on to the default handler,
+    // which ends the program.
+    return FALSE;
+}
+
+void watchForInterrupts()
+{
+    static bool watching = false;
+    if (!watching) {
+        InitializeCriticalSection(&interruptLock);
+        SetConsoleCtrlHandler(removeTemporaryOnConsoleEvent, TRUE);
+        watching = true;
+    }
+}
+
+struct HeldInterrupts {};
+
+HeldInterrupts holdInterrupts()
+{
+    EnterCriticalSection(&interruptLock);
+    return {};
+}
+
+void releaseInterrupts(HeldInterrupts held)
+{
+    (void)held;
+    LeaveCriticalSection(&interruptLock);
+}
+
+void recordTemporary(const std::string& path)
+{
+    temporaryToRemove = wideFromUtf8(path);
+}
+
+void forgetTemporary()
+{
+    temporaryToRemove.clear();
+}
+#else
+constexpr std::array<int, 3> interrupts = {SIGINT, SIGTERM, SIGHUP};
+std::string temporaryStorage;
+// Lock-free, so that the handler may read it.
+std::atomic<const char*> temporaryToRemove{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+extern "C" void removeTemporaryAndEnd(int signal)
+{
+    const char* const path = temporaryToRemove.load();
+    if (path != nullptr) {
+        unlink(path);
+    }
+    // Ended by the signal itself, so that make and the shell see an
+    // interrupted program, not a failed one.
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigaction(signal, &standard, nullptr);
+    raise(signal);
+}
+
+void watchForInterrupts()
+{
+    static bool watching = false;
+    if (watching) {
+        return;
+    }
+    watching = true;
+    struct sigaction ours {};
+    ours.sa_handler = removeTemporaryAndEnd;
+    sigemptyset(&ours.sa_mask);
+    for (const int signal : interrupts) {
+        sigaddset(&ours.sa_mask, signal);
+    }
+    for (const int signal : interrupts) {
+        struct sigaction before {};
+        sigaction(signal, &ours, &before);
+        // A program started to ignore a signal (nohup) keeps ignoring it.
+        if (before.sa_handler == SIG_IGN) {
+            sigaction(signal, &before, nullptr);
+        }
+    }
+}
+
+using HeldInterrupts = sigset_t;
+
+HeldInterrupts holdInterrupts()
+{
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signal : interrupts) {
+        sigaddset(&blocked, signal);
+    }
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &blocked, &before);
+    return before;
+}
+
+void releaseInterrupts(const HeldInterrupts& held)
+{
+    sigprocmask(SIG_SETMASK, &held, nullptr);
+}
+
+void recordTemporary(const std::string& path)
+{
+    temporaryStorage = path;
+    temporaryToRemove.store(temporaryStorage.c_str());
+}
+
+void forgetTemporary()
+{
+    temporaryToRemove.store(nullptr);
+}
+#endif
 
 // The file a path ends at after its symbolic links, so that a link is written
 // through and stays a link.
@@ -293,26 +468,33 @@ bool areSameExistingFile(const std::string& first, const std::string& second)
 #endif
 }
 
-bool planOutput(const std::string& path, const std::string& program, OutputPlan& plan)
+bool openOutput(const std::string& path, const std::string& program, OutputFile& out)
 {
     const FileKind kind = fileKindOf(path);
-    plan = {path, ""};
+    out = {};
     if (kind == FileKind::other) {
-        return true;
+        return openInPlace(path, true, out);
     }
     const std::string target = linkTarget(path);
+    watchForInterrupts();
     std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
         std::string temporary = target;
         temporary.append(".").append(program).append("-").append(suffix).append(".tmp");
-        const Creation creation = createNewFile(temporary);
+        const HeldInterrupts held = holdInterrupts();
+        const Creation creation = createNewFile(temporary, out);
+        if (creation == Creation::created) {
+            recordTemporary(temporary);
+        }
+        releaseInterrupts(held);
         if (creation == Creation::created) {
             if (kind == FileKind::regular) {
-                copyPermissions(target, temporary);
+                keepPermissions(target, out);
             }
-            plan = {temporary, target};
+            out.writePath = temporary;
+            out.finalPath = target;
             return true;
         }
         if (creation == Creation::refused) {
@@ -321,17 +503,76 @@ bool planOutput(const std::string& path, const std::string& program, OutputPlan&
     }
     // The folder refuses a new file: writing in place is all that is left,
     // and it can only work on an existing file.
-    return kind == FileKind::regular;
+    return kind == FileKind::regular && openInPlace(path, false, out);
 }
 
-bool putOutputInPlace(const OutputPlan& plan)
+bool writeOutput(OutputFile& out, const char* data, std::size_t size)
 {
-    return plan.finalPath.empty() || renameOver(plan.writePath, plan.finalPath);
-}
-
-void discardOutput(const OutputPlan& plan)
-{
-    if (!plan.finalPath.empty()) {
-        removeFile(plan.writePath);
+    while (size > 0) {
+#ifdef _WIN32
+        DWORD written = 0;
+        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 30U));
+        if (WriteFile(out.handle, data, piece, &written, nullptr) == 0 || written == 0) {
+            return false;
+        }
+#else
+        const ssize_t written = write(out.descriptor, data, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+#endif
+        data += written;
+        size -= static_cast<std::size_t>(written);
     }
+    return true;
+}
+
+bool finishOutput(OutputFile& out)
+{
+    const bool closed = closeOutputFile(out);
+    if (out.finalPath.empty()) {
+        return closed;
+    }
+    const HeldInterrupts held = holdInterrupts();
+    const bool renamed = closed && renameOver(out.writePath, out.finalPath);
+    if (!renamed) {
+        removeFile(out.writePath);
+    }
+    forgetTemporary();
+    releaseInterrupts(held);
+    out.finalPath.clear();
+    return renamed;
+}
+
+void discardOutput(OutputFile& out)
+{
+    closeOutputFile(out);
+    if (out.finalPath.empty()) {
+        return;
+    }
+    const HeldInterrupts held = holdInterrupts();
+    removeFile(out.writePath);
+    forgetTemporary();
+    releaseInterrupts(held);
+    out.finalPath.clear();
+}
+
+void useTextLineEnds(std::string& text)
+{
+#ifdef _WIN32
+    std::string ended;
+    ended.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        if (c == '\n') {
+            ended += '\r';
+        }
+        ended += c;
+    }
+    text = std::move(ended);
+#else
+    (void)text;
+#endif
 }

@@ -2,6 +2,7 @@
 // are accepted, and how an output is replaced whole or not at all.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -28,24 +29,36 @@ void closeInputFile(InputFile& file);
 // Whether both paths name one existing file, also through links.
 bool areSameExistingFile(const std::string& first, const std::string& second);
 
-// Where an output is written. Normally a new temporary file beside the file
+// An output being written. Normally to a new temporary file beside the file
 // it replaces, put in its place by one rename once it is complete, so that a
-// failed or killed run leaves the output as it was. An output that exists and
-// is not a regular file (a device, a FIFO), or one in a folder that refuses a
-// new file, is written in place.
-struct OutputPlan {
-    std::string writePath; // the file to open and write
-    std::string finalPath; // where it goes when complete; empty when written in place
+// failed, killed or interrupted run leaves the output as it was. An output
+// that exists and is not a regular file (a device, a FIFO), or one in a
+// folder that refuses a new file, is written in place.
+struct OutputFile {
+    void* handle = nullptr; // Windows: the file's HANDLE
+    int descriptor = -1;    // elsewhere: its file descriptor
+    std::string writePath;  // the file written
+    std::string finalPath;  // where it goes when complete; empty when written in place
 };
 
-// Plans the output `path` for `program`, creating its temporary (named
-// "OUTPUT.PROGRAM-XXXXXXXX.tmp", so that one left by a kill is recognisable).
-// A replaced file's permission bits carry over; a new one gets the ordinary
-// mode. False when no file can be created there.
-bool planOutput(const std::string& path, const std::string& program, OutputPlan& plan);
+// Opens the output `path` for `program`, creating its temporary (named
+// "OUTPUT.PROGRAM-XXXXXXXX.tmp", so that one left behind is recognisable)
+// with one open. A replaced file's permission bits carry over; a new one gets
+// the ordinary mode. Until the output is finished or discarded, an interrupt
+// (SIGINT, SIGTERM, SIGHUP; on Windows Ctrl-C, Ctrl-Break or closing the
+// console) removes the temporary and then ends the program as it would have.
+// False when no file can be created there.
+bool openOutput(const std::string& path, const std::string& program, OutputFile& out);
 
-// Puts a completely written and closed output in place; false when that fails.
-bool putOutputInPlace(const OutputPlan& plan);
+// Writes all of `data`; false when that fails.
+bool writeOutput(OutputFile& out, const char* data, std::size_t size);
 
-// Removes the temporary of an output that will not be completed.
-void discardOutput(const OutputPlan& plan);
+// Closes a completely written output and puts it in place. False when that
+// fails; then the temporary is removed.
+bool finishOutput(OutputFile& out);
+
+// Closes an output that will not be completed and removes its temporary.
+void discardOutput(OutputFile& out);
+
+// Text as this platform's text files end their lines: CR LF on Windows.
+void useTextLineEnds(std::string& text);

@@ -11,8 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -355,5 +358,96 @@ TEST_P(BothPrograms, LeaveTheOldOrTheCompleteNewOutputWhenKilled)
     EXPECT_EQ(leftOld + leftNew, kills);
     EXPECT_GT(temporariesLeft, 0) << "no kill came while the output was being written";
 }
+
+struct InterruptCase {
+    std::string program;
+    int signal;
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os)
+{
+    *os << c.program << ' ' << strsignal(c.signal);
+}
+
+class Interrupted : public testing::TestWithParam<InterruptCase> {};
+
+// Ctrl-C in make, a timeout's SIGTERM, a closed terminal's SIGHUP: caught
+// while the temporary is being written (the program is stopped as soon as
+// the temporary appears, then sent the signal), the run removes its
+// temporary, leaves the old output as it was, and ends by the signal itself.
+TEST_P(Interrupted, RemovesTheTemporaryAndEndsByTheSignal)
+{
+    if (!std::string(std::getenv("TINT_LAUNCHER") ? std::getenv("TINT_LAUNCHER") : "").empty() ||
+        testingWindowsPrograms()) {
+        GTEST_SKIP() << "signals the program itself, with no launcher between";
+    }
+    const InterruptCase& c = GetParam();
+    TemporaryFolder folder;
+    const fs::path in = folder / "in";
+    const fs::path out = folder / "out";
+    // Large enough that writing takes some milliseconds.
+    const int colours = c.program == "tintpack" ? 4000000 : 8000000;
+    std::string input = c.program == "tintpack" ? header : "";
+    for (int colour = 0; colour < colours; ++colour) {
+        input += c.program == "tintpack" ? "255 128 0\n" : std::string("\x0e\x8e", 2);
+    }
+    writeFileBytes(in, input);
+    input.clear();
+
+    bool caught = false;
+    for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+        writeKeptOutput(out);
+        const int watch = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, folder.path().c_str(), IN_CREATE), 0);
+        const int pid = startProgram(c.program, argsFor(c.program, in.string(), out.string()));
+        // Stopped as soon as a temporary is created.
+        std::string temporary;
+        alignas(inotify_event) char events[4096];
+        while (temporary.empty()) {
+            pollfd ready{watch, POLLIN, 0};
+            if (poll(&ready, 1, 10000) <= 0) {
+                break;
+            }
+            const ssize_t got = read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                const std::string name = event->len > 0 ? event->name : "";
+                if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) {
+                    kill(pid, SIGSTOP);
+                    temporary = name;
+                    break;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        close(watch);
+        ASSERT_FALSE(temporary.empty()) << "no temporary appeared";
+        // Caught while writing, before the temporary was put in place.
+        caught = fs::exists(folder / temporary);
+        if (caught) {
+            kill(pid, c.signal);
+        }
+        kill(pid, SIGCONT);
+        const int status = waitForProgram(pid);
+        if (!caught) {
+            EXPECT_EQ(status, 0);
+            continue;
+        }
+        EXPECT_EQ(status, -c.signal) << "ended otherwise than by the signal";
+        EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"in", "out"}));
+        expectKeptOutput(out);
+    }
+    EXPECT_TRUE(caught) << "every run finished before it could be stopped";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, Interrupted,
+    testing::Values(InterruptCase{"tintpack", SIGINT}, InterruptCase{"tintpack", SIGTERM},
+                    InterruptCase{"tintpack", SIGHUP}, InterruptCase{"tintunpack", SIGINT},
+                    InterruptCase{"tintunpack", SIGTERM}, InterruptCase{"tintunpack", SIGHUP}),
+    [](const testing::TestParamInfo<InterruptCase>& info) {
+        return info.param.program + "_" + sigabbrev_np(info.param.signal);
+    });
 
 } // namespace

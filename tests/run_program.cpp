@@ -96,6 +96,14 @@ std::vector<char*> argvOf(std::vector<std::string>& words)
             setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
         }
     }
+    // Interrupts as a shell's foreground job has them, however the tests
+    // were started (a background job ignores SIGINT).
+    for (const int interrupt : {SIGINT, SIGTERM, SIGHUP}) {
+        signal(interrupt, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (!options.folder.empty() && chdir(options.folder.c_str()) != 0) {
         _exit(126);
     }

@@ -1,0 +1,22 @@
+// What both programs' command lines share: the two flags that count only as
+// the only argument, and what --version says.
+#pragma once
+
+#include <cstring>
+
+#ifndef TINT_VERSION
+#error "TINT_VERSION (from project() in CMakeLists.txt) must be defined"
+#endif
+
+// Whether the command line is the program name and one of the two spellings
+// alone. Any other command line keeps its meaning: with more arguments, a
+// name that starts with '-' is a file name.
+inline bool isOnlyArgument(int argc, char* argv[], const char* longName, const char* shortName)
+{
+    return argc == 2 &&
+           (std::strcmp(argv[1], longName) == 0 || std::strcmp(argv[1], shortName) == 0);
+}
+
+// The second line of --version.
+constexpr const char* licenceLine =
+    "Copyright (c) 2026 The tintpack developers. MIT License: no warranty.";
