@@ -203,10 +203,12 @@ BOOL WINAPI removeTemporaryOnConsoleEvent(DWORD event)
     if (!temporaryToRemove.empty()) {
         DeleteFileW(temporaryToRemove.c_str());
     }
-    // The lock stays held: the program ends now, and nothing may be renamed
-    // in place meanwhile. FALSE hands the event on to the default handler,
-    // which ends the program.
-    return FALSE;
+    // Ended here, as the system's own handler ends a program on Ctrl-C, with
+    // STATUS_CONTROL_C_EXIT: some default handlers (Wine's) end it with 0,
+    // which a build would take for success. The lock stays held until then,
+    // so that nothing is renamed in place meanwhile.
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    return TRUE;
 }
 
 void watchForInterrupts()

@@ -375,13 +375,20 @@ class Interrupted : public testing::TestWithParam<InterruptCase> {};
 // while the temporary is being written (the program is stopped as soon as
 // the temporary appears, then sent the signal), the run removes its
 // temporary, leaves the old output as it was, and ends by the signal itself.
+// Under Wine, SIGINT is the Ctrl-C event of the Windows programs.
 TEST_P(Interrupted, RemovesTheTemporaryAndEndsByTheSignal)
 {
-    if (!std::string(std::getenv("TINT_LAUNCHER") ? std::getenv("TINT_LAUNCHER") : "").empty() ||
-        testingWindowsPrograms()) {
+    const InterruptCase& c = GetParam();
+    // Wine passes SIGINT on to a Windows console program as a Ctrl-C event;
+    // other signals, and other launchers, are not tried.
+    const bool underWine = testingWindowsPrograms();
+    if (underWine && c.signal != SIGINT) {
+        GTEST_SKIP() << "Wine turns only SIGINT into a console event (Ctrl-C)";
+    }
+    if (!underWine &&
+        !std::string(std::getenv("TINT_LAUNCHER") ? std::getenv("TINT_LAUNCHER") : "").empty()) {
         GTEST_SKIP() << "signals the program itself, with no launcher between";
     }
-    const InterruptCase& c = GetParam();
     TemporaryFolder folder;
     const fs::path in = folder / "in";
     const fs::path out = folder / "out";
@@ -400,7 +407,8 @@ TEST_P(Interrupted, RemovesTheTemporaryAndEndsByTheSignal)
         const int watch = inotify_init1(IN_CLOEXEC);
         ASSERT_GE(watch, 0);
         ASSERT_GE(inotify_add_watch(watch, folder.path().c_str(), IN_CREATE), 0);
-        const int pid = startProgram(c.program, argsFor(c.program, in.string(), out.string()));
+        const int pid =
+            startProgram(c.program, argsFor(c.program, in.string(), out.string()), underWine);
         // Stopped as soon as a temporary is created.
         std::string temporary;
         alignas(inotify_event) char events[4096];
@@ -434,7 +442,9 @@ TEST_P(Interrupted, RemovesTheTemporaryAndEndsByTheSignal)
             EXPECT_EQ(status, 0);
             continue;
         }
-        EXPECT_EQ(status, -c.signal) << "ended otherwise than by the signal";
+        // On Windows a program ended by Ctrl-C exits with STATUS_CONTROL_C_EXIT,
+        // of which Wine passes on the low byte.
+        EXPECT_EQ(status, underWine ? 0x3A : -c.signal) << "ended otherwise than by the signal";
         EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"in", "out"}));
         expectKeptOutput(out);
     }

@@ -213,10 +213,12 @@ int startCommand(const std::vector<std::string>& words, const CommandOptions& op
     return child;
 }
 
-int startProgram(const std::string& program, const std::vector<std::string>& args)
+int startProgram(const std::string& program, const std::vector<std::string>& args,
+                 bool withLauncher)
 {
-    std::vector<std::string> words = args;
-    words.insert(words.begin(), programPath(program));
+    std::vector<std::string> words = withLauncher ? launcherWords() : std::vector<std::string>{};
+    words.push_back(programPath(program));
+    words.insert(words.end(), args.begin(), args.end());
     return startCommand(words, {}, "/dev/null");
 }
 

@@ -44,9 +44,11 @@ ProgramRun runCommand(const std::vector<std::string>& words, const CommandOption
 int startCommand(const std::vector<std::string>& words, const CommandOptions& options,
                  const std::filesystem::path& log);
 
-// Starts the program (no launcher) with its standard output discarded and
-// returns its process id, for tests that kill it.
-int startProgram(const std::string& program, const std::vector<std::string>& args);
+// Starts the program with its standard output discarded and returns its
+// process id, for tests that signal it: with no launcher, unless asked for
+// one (an emulator that passes signals on to the program, as Wine does).
+int startProgram(const std::string& program, const std::vector<std::string>& args,
+                 bool withLauncher = false);
 
 // Waits for a started program or command: its exit status, or -signal.
 int waitForProgram(int pid);
