@@ -41,12 +41,14 @@ unsigned bitPerByte(std::uint64_t flags)
     return static_cast<unsigned>(((flags >> 7U) * 0x0102040810204080U) >> 56U);
 }
 
-// Bit i set where byte i of `word` is a blank (see isBlank).
-unsigned blankBits(std::uint64_t word)
+// Bit i set where byte i of `word` is a blank (see isBlank) other than the
+// newline.
+unsigned blankBitsBesidesNewline(std::uint64_t word)
 {
     const std::uint64_t spaces = bytesBelow(word ^ (everyByte * ' '), 1);
+    const std::uint64_t newlines = bytesBelow(word ^ (everyByte * '\n'), 1);
     const std::uint64_t controls = bytesBelow(word, '\r' + 1) & ~bytesBelow(word, '\t');
-    return bitPerByte(spaces | controls);
+    return bitPerByte(spaces | (controls & ~newlines));
 }
 
 // Bit i set where byte i of `word` is a decimal digit.
@@ -55,63 +57,176 @@ unsigned digitBits(std::uint64_t word)
     return bitPerByte(bytesBelow(word, '9' + 1) & ~bytesBelow(word, '0'));
 }
 
-// The usual colour line, three components of one to three digits with
-// blanks between them in its first 16 bytes, read without a branch that
-// depends on how the line is spaced: its blanks and digits become bit masks,
-// and each component is converted from one word. False for any other line
-// (also for a component above 255), which is then read token by token.
-bool colourAtOnce(std::string_view line, std::array<int, 3>& rgb)
+// Whether `c` may end a component: a blank that GIMP or an editor writes
+// after one (a space, a tab, the CR of CR LF) or the newline.
+bool endsComponent(char c)
+{
+    constexpr std::uint64_t ends = (std::uint64_t{1} << ' ') | (std::uint64_t{1} << '\t') |
+                                   (std::uint64_t{1} << '\r') | (std::uint64_t{1} << '\n');
+    const auto code = static_cast<unsigned char>(c);
+    return code <= ' ' && ((ends >> code) & 1U) != 0;
+}
+
+// Reads GIMP's own colour line at `bytes`, of which 16 can be read: three
+// components right-aligned in fields of three ("%3d %3d %3d"), then a blank
+// or the newline. The fields are checked, each byte's kind flagged in its
+// high bit, and added up a word at a time, a space counting as a 0 digit.
+// Returns where the third ends (11), or 0 for any other line.
+inline std::size_t gimpColourLine(const char* bytes, std::array<int, 3>& rgb)
 {
     if constexpr (std::endian::native != std::endian::little) {
-        return false;
+        return 0;
     }
-    // The first 16 bytes and four more (the last component may start at
-    // byte 15). A shorter line is read from a copy with blanks after it: a
-    // blank after the last token changes nothing.
-    std::array<char, 20> window{};
+    std::uint64_t low = 0;
+    std::uint32_t high = 0;
+    std::memcpy(&low, bytes, 8);
+    std::memcpy(&high, bytes + 8, 4);
+    // Each byte's kind flagged in its high bit: bytes 0-7 from `low`, 8-11
+    // from `wide`.
+    const std::uint64_t wide = high;
+    const std::uint64_t digits = bytesBelow(low, '9' + 1) & ~bytesBelow(low, '0');
+    const std::uint64_t spaces = bytesBelow(low ^ (everyByte * ' '), 1);
+    const std::uint64_t wideDigits = bytesBelow(wide, '9' + 1) & ~bytesBelow(wide, '0');
+    const std::uint64_t wideSpaces = bytesBelow(wide ^ (everyByte * ' '), 1);
+    // Bytes 0-10 are digits or spaces, 3 and 7 spaces; the last byte of each
+    // field (2, 6, 10) a digit, and a digit is followed by a digit within its
+    // field; byte 11 ends the component.
+    constexpr std::uint64_t separators = 0x8000000080000000U;   // bytes 3, 7
+    constexpr std::uint64_t lastOfFields = 0x0080000000800000U; // bytes 2, 6
+    constexpr std::uint64_t leading = 0x0000808000008080U;      // bytes 0, 1, 4, 5
+    const bool fieldsAreRight =
+        (digits | spaces) == highBits && (digits & separators) == 0 &&
+        (digits & lastOfFields) == lastOfFields && ((digits & leading) << 8U & ~digits) == 0 &&
+        ((wideDigits | wideSpaces) & 0x808080U) == 0x808080U && (wideDigits & 0x800000U) != 0 &&
+        ((wideDigits & 0x8080U) << 8U & ~wideDigits) == 0 && endsComponent(bytes[11]);
+    if (!fieldsAreRight) {
+        return 0;
+    }
+    // Pairs of bytes to 16-bit lanes (10a + b), then pairs of lanes to
+    // 32-bit ones (100a + b): the fields, shifted so that each lines up.
+    constexpr std::uint64_t lowNibbles = everyByte * 0x0F;
+    std::uint64_t first = (low << 8U) & lowNibbles;
+    first = ((first * 10U) + (first >> 8U)) & 0x00FF00FF00FF00FFU;
+    first = ((first * 100U) + (first >> 16U)) & 0x0000FFFF0000FFFFU;
+    std::uint64_t third = (wide << 8U) & 0xFFFFFFFFU & lowNibbles;
+    third = ((third * 10U) + (third >> 8U)) & 0x00FF00FFU;
+    third = ((third * 100U) + (third >> 16U)) & 0x0000FFFFU;
+    const std::uint64_t red = first & 0xFFFFU;
+    const std::uint64_t green = first >> 32U;
+    if ((red | green | third) > 255) {
+        return 0;
+    }
+    rgb = {static_cast<int>(red), static_cast<int>(green), static_cast<int>(third)};
+    return 11;
+}
+
+// The shapes of the usual colour line's first 12 bytes, by which of them are
+// digits: three runs of one to three digits, the third ending before byte
+// 12. An entry holds the start of each run (4 bits each), its length (2 bits
+// each) and where the third ends (4 bits, from bit 18); 0 for any other.
+constexpr std::array<std::uint32_t, 4096> lineShapes = [] {
+    std::array<std::uint32_t, 4096> shapes{};
+    for (unsigned digits = 0; digits < shapes.size(); ++digits) {
+        std::uint32_t shape = 0;
+        unsigned at = 0;
+        int run = 0;
+        for (; run < 3 && at < 12; ++run) {
+            while (at < 12 && ((digits >> at) & 1U) == 0) {
+                ++at;
+            }
+            unsigned after = at;
+            while (after < 12 && ((digits >> after) & 1U) != 0) {
+                ++after;
+            }
+            if (at == 12 || after == 12 || after - at > 3) {
+                break;
+            }
+            shape |= at << (4U * static_cast<unsigned>(run));
+            shape |= (after - at) << (12U + 2U * static_cast<unsigned>(run));
+            at = after;
+        }
+        shapes[digits] = run == 3 ? shape | (at << 18U) : 0;
+    }
+    return shapes;
+}();
+
+// Reads the usual colour line at `bytes`, of which 16 can be read: up to 12
+// bytes of blanks and three components of one to three digits, then a blank
+// or the newline. Its first three integers go in `rgb`, read without a branch
+// that depends on how the line is spaced. Returns where the third ends (the
+// blank or newline after it), or 0 for any other line, which is then read
+// token by token with the same result.
+inline std::size_t usualColourLine(const char* bytes, std::array<int, 3>& rgb)
+{
+    if constexpr (std::endian::native != std::endian::little) {
+        return 0;
+    }
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::memcpy(&low, bytes, 8);
+    std::memcpy(&high, bytes + 8, 8);
+    const unsigned digits = digitBits(low) | (digitBits(high) << 8U);
+    const std::uint32_t shape = lineShapes[digits & 0xFFFU];
+    if (shape == 0) {
+        return 0;
+    }
+    const unsigned end = shape >> 18U;
+    const unsigned blanks = blankBitsBesidesNewline(low) | (blankBitsBesidesNewline(high) << 8U);
+    // Between the components only blanks; after the third a blank or the
+    // newline (never inside the first 12 bytes, so no line is read into the
+    // next).
+    const unsigned between = ~digits & ((1U << end) - 1U);
+    if ((blanks & between) != between || (((blanks >> end) & 1U) == 0 && bytes[end] != '\n')) {
+        return 0;
+    }
+    constexpr std::array<std::array<int, 3>, 4> weights = {
+        {{0, 0, 0}, {1, 0, 0}, {10, 1, 0}, {100, 10, 1}}};
+    for (unsigned component = 0; component < 3; ++component) {
+        const auto* digit =
+            reinterpret_cast<const unsigned char*>(bytes) + ((shape >> (4U * component)) & 15U);
+        const std::array<int, 3>& weight = weights[(shape >> (12U + 2U * component)) & 3U];
+        // Bytes past a short component are weighed 0, whatever they hold.
+        const int value = (digit[0] - '0') * weight[0] + (digit[1] - '0') * weight[1] +
+                          (digit[2] - '0') * weight[2];
+        if (value > 255) {
+            return 0;
+        }
+        rgb[component] = value;
+    }
+    return end;
+}
+
+// Either for a whole line, which may be shorter than 16 bytes: then it is
+// read from a copy with blanks after it, which changes nothing.
+bool usualColourLine(std::string_view line, std::array<int, 3>& rgb)
+{
     const char* bytes = line.data();
+    std::array<char, 16> window{};
     if (line.size() < window.size()) {
         window.fill(' ');
         std::memcpy(window.data(), line.data(), line.size());
         bytes = window.data();
     }
-    std::array<std::uint64_t, 2> words{};
-    std::memcpy(words.data(), bytes, 16);
-    unsigned blanks = 0;
-    unsigned digits = 0;
-    for (std::size_t half = 0; half < 2; ++half) {
-        blanks |= blankBits(words[half]) << (8 * half);
-        digits |= digitBits(words[half]) << (8 * half);
-    }
-    unsigned starts = ~blanks & ((blanks << 1U) | 1U) & 0xFFFFU;
-    for (int& component : rgb) {
-        if (starts == 0) {
-            return false;
-        }
-        const int start = std::countr_zero(starts);
-        starts &= starts - 1;
-        const unsigned blanksAfter = blanks >> start;
-        if (blanksAfter == 0) {
-            return false; // the token goes on past the 16 bytes
-        }
-        const int length = std::countr_zero(blanksAfter);
-        const unsigned token = ((1U << length) - 1U) << start;
-        if (length > 3 || (digits & token) != token) {
-            return false;
-        }
-        // The digits right-aligned in four bytes, zeros in front, then added
-        // up in pairs.
-        std::uint32_t number = 0;
-        std::memcpy(&number, bytes + start, sizeof number);
-        number = (number ^ 0x30303030U) << (8 * (4 - length));
-        number = ((number & 0x0F0F0F0FU) * 2561U) >> 8U;
-        number = ((number & 0x00FF00FFU) * 6553601U) >> 16U;
-        component = static_cast<int>(number & 0xFFFFU);
-        if (component > 255) {
-            return false;
+    return gimpColourLine(bytes, rgb) != 0 || usualColourLine(bytes, rgb) != 0;
+}
+
+// The first newline in [from, end), or null: eight bytes at a time, as the
+// rest of a colour line (its name) is short.
+inline const char* findNewline(const char* from, const char* const end)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; end - from >= 8; from += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, from, 8);
+            word ^= everyByte * '\n';
+            // The lowest byte that was a newline is the lowest flagged.
+            const std::uint64_t zeros = (word - everyByte) & ~word & highBits;
+            if (zeros != 0) {
+                return from + std::countr_zero(zeros) / 8;
+            }
         }
     }
-    return true;
+    return static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
 }
 
 bool decideNumber(const TokenScan& token, int& value)
@@ -295,7 +410,7 @@ std::string faultOfColourLine(const LineScan& scan)
 
 bool colourFromLine(std::string_view line, std::array<int, 3>& rgb)
 {
-    if (colourAtOnce(line, rgb)) {
+    if (usualColourLine(line, rgb)) {
         return true;
     }
     const LineScan scan = scanOfLine(line);
@@ -436,11 +551,36 @@ ReadOutcome readGimpPaletteWords(InputReader& input, WordBuffer& words, PaletteF
     std::string_view piece;
     bool goesOn = false;
     bool lineStart = true;
-    while (readLine(input, piece, goesOn)) {
+    for (;;) {
+        if (lineStart && !inHeader) {
+            // The usual lines, read in place where the block holds them whole.
+            const std::string_view text = unreadText(input);
+            const char* p = text.data();
+            const char* const end = p + text.size();
+            while (end - p >= 16) {
+                std::size_t third = gimpColourLine(p, rgb);
+                if (third == 0) {
+                    third = usualColourLine(p, rgb);
+                }
+                // No newline comes before the third component ends.
+                const char* const newline = third != 0 ? findNewline(p + third, end) : nullptr;
+                if (newline == nullptr) {
+                    break;
+                }
+                if (!appendColourWord(words, rgb[0], rgb[1], rgb[2])) {
+                    return ReadOutcome::tooLarge;
+                }
+                ++number;
+                p = newline + 1;
+            }
+            skipText(input, static_cast<std::size_t>(p - text.data()));
+        }
+        if (!readLine(input, piece, goesOn)) {
+            break;
+        }
         if (lineStart) {
             ++number;
-            // The usual line, whole and after the header, read at once.
-            if (!goesOn && !inHeader && colourAtOnce(piece, rgb)) {
+            if (!goesOn && !inHeader && usualColourLine(piece, rgb)) {
                 if (!appendColourWord(words, rgb[0], rgb[1], rgb[2])) {
                     return ReadOutcome::tooLarge;
                 }

@@ -122,6 +122,16 @@ bool readLine(InputReader& reader, std::string_view& piece, bool& lineGoesOn)
     }
 }
 
+std::string_view unreadText(const InputReader& reader)
+{
+    return {reader.buffer.data() + reader.begin, reader.end - reader.begin};
+}
+
+void skipText(InputReader& reader, std::size_t size)
+{
+    reader.begin += std::min(size, reader.end - reader.begin);
+}
+
 bool readBlock(InputReader& reader, std::string_view& block)
 {
     if (reader.begin == reader.end) {

@@ -50,6 +50,11 @@ void rewindInput(InputReader& reader);
 // a read error (then `failed`).
 bool readLine(InputReader& reader, std::string_view& piece, bool& lineGoesOn);
 
+// The unread text that the block already read holds (no read is made), to be
+// read in place; skipText then marks `size` bytes of it read.
+std::string_view unreadText(const InputReader& reader);
+void skipText(InputReader& reader, std::size_t size);
+
 // The unread text up to the end of a block, whatever its lines: false at the
 // end of the text or on a read error (then `failed`).
 bool readBlock(InputReader& reader, std::string_view& block);

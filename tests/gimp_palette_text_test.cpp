@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string_view>
@@ -142,6 +143,50 @@ TEST(ColourLine, AgreesWithTheStreamBasedReadingOnGeneratedLines)
         }
     }
     EXPECT_GT(colours, 20000); // the lines exercise both answers
+}
+
+// Lines laid out as GIMP writes them, "%3d %3d %3d" and a name, with a byte
+// here and there that breaks the layout: a digit where a space belongs, a
+// sign, a letter, a tab, a fourth digit, a missing or odd byte after blue.
+std::string randomGimpLikeLine(std::mt19937& random)
+{
+    const std::string odd = "0123456789 \t+-x#\r\n\v\xff";
+    std::string line;
+    for (int component = 0; component < 3; ++component) {
+        char field[4];
+        std::snprintf(field, sizeof field, "%3d",
+                      std::uniform_int_distribution<int>(0, 299)(random));
+        line += field;
+        line += ' ';
+    }
+    line += "\tColour";
+    const int changes = std::uniform_int_distribution<int>(0, 2)(random);
+    for (int change = 0; change < changes; ++change) {
+        const auto at = std::uniform_int_distribution<std::size_t>(0, 12)(random);
+        line[at] = odd[std::uniform_int_distribution<std::size_t>(0, odd.size() - 1)(random)];
+    }
+    return line.substr(0, std::uniform_int_distribution<std::size_t>(11, line.size())(random));
+}
+
+TEST(ColourLine, GimpsLayoutAgreesWithTheStreamBasedReading)
+{
+    std::mt19937 random(20261213);
+    int colours = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const std::string line = randomGimpLikeLine(random);
+        const std::vector<int> numbers = literalGetNumberFromString(line);
+        const bool valid =
+            numbers.size() >= 3 && std::all_of(numbers.begin(), numbers.begin() + 3,
+                                               [](int n) { return n >= 0 && n <= 255; });
+        std::array<int, 3> rgb{};
+        ASSERT_EQ(colourFromLine(line, rgb), valid) << testing::PrintToString(line);
+        if (valid) {
+            ++colours;
+            ASSERT_EQ(rgb, (std::array<int, 3>{numbers[0], numbers[1], numbers[2]}))
+                << testing::PrintToString(line);
+        }
+    }
+    EXPECT_GT(colours, 20000);
 }
 
 struct CountCase {
