@@ -67,11 +67,25 @@ bool endsComponent(char c)
     return code <= ' ' && ((ends >> code) & 1U) != 0;
 }
 
+// Each component 0-255 as GIMP writes it, "%3d" and the space after it, as
+// the four bytes of a little-endian word.
+constexpr std::array<std::uint32_t, 256> gimpFields = [] {
+    std::array<std::uint32_t, 256> fields{};
+    for (std::uint32_t value = 0; value < fields.size(); ++value) {
+        const std::uint32_t hundreds = value >= 100 ? '0' + value / 100 : ' ';
+        const std::uint32_t tens = value >= 10 ? '0' + value / 10 % 10 : ' ';
+        fields[value] =
+            hundreds | tens << 8U | ('0' + value % 10) << 16U | std::uint32_t{' '} << 24U;
+    }
+    return fields;
+}();
+
 // Reads GIMP's own colour line at `bytes`, of which 16 can be read: three
 // components right-aligned in fields of three ("%3d %3d %3d"), then a blank
-// or the newline. The fields are checked, each byte's kind flagged in its
-// high bit, and added up a word at a time, a space counting as a 0 digit.
-// Returns where the third ends (11), or 0 for any other line.
+// or the newline. The fields are added up a word at a time as if they were
+// such, a space counting as a 0 digit; then the line is that layout exactly
+// when its bytes are those of the values written back. Returns where the
+// third ends (11), or 0 for any other line.
 inline std::size_t gimpColourLine(const char* bytes, std::array<int, 3>& rgb)
 {
     if constexpr (std::endian::native != std::endian::little) {
@@ -81,39 +95,24 @@ inline std::size_t gimpColourLine(const char* bytes, std::array<int, 3>& rgb)
     std::uint32_t high = 0;
     std::memcpy(&low, bytes, 8);
     std::memcpy(&high, bytes + 8, 4);
-    // Each byte's kind flagged in its high bit: bytes 0-7 from `low`, 8-11
-    // from `wide`.
-    const std::uint64_t wide = high;
-    const std::uint64_t digits = bytesBelow(low, '9' + 1) & ~bytesBelow(low, '0');
-    const std::uint64_t spaces = bytesBelow(low ^ (everyByte * ' '), 1);
-    const std::uint64_t wideDigits = bytesBelow(wide, '9' + 1) & ~bytesBelow(wide, '0');
-    const std::uint64_t wideSpaces = bytesBelow(wide ^ (everyByte * ' '), 1);
-    // Bytes 0-10 are digits or spaces, 3 and 7 spaces; the last byte of each
-    // field (2, 6, 10) a digit, and a digit is followed by a digit within its
-    // field; byte 11 ends the component.
-    constexpr std::uint64_t separators = 0x8000000080000000U;   // bytes 3, 7
-    constexpr std::uint64_t lastOfFields = 0x0080000000800000U; // bytes 2, 6
-    constexpr std::uint64_t leading = 0x0000808000008080U;      // bytes 0, 1, 4, 5
-    const bool fieldsAreRight =
-        (digits | spaces) == highBits && (digits & separators) == 0 &&
-        (digits & lastOfFields) == lastOfFields && ((digits & leading) << 8U & ~digits) == 0 &&
-        ((wideDigits | wideSpaces) & 0x808080U) == 0x808080U && (wideDigits & 0x800000U) != 0 &&
-        ((wideDigits & 0x8080U) << 8U & ~wideDigits) == 0 && endsComponent(bytes[11]);
-    if (!fieldsAreRight) {
-        return 0;
-    }
     // Pairs of bytes to 16-bit lanes (10a + b), then pairs of lanes to
     // 32-bit ones (100a + b): the fields, shifted so that each lines up.
     constexpr std::uint64_t lowNibbles = everyByte * 0x0F;
     std::uint64_t first = (low << 8U) & lowNibbles;
     first = ((first * 10U) + (first >> 8U)) & 0x00FF00FF00FF00FFU;
     first = ((first * 100U) + (first >> 16U)) & 0x0000FFFF0000FFFFU;
-    std::uint64_t third = (wide << 8U) & 0xFFFFFFFFU & lowNibbles;
+    std::uint32_t third = (high << 8U) & 0x0F0F0F0FU;
     third = ((third * 10U) + (third >> 8U)) & 0x00FF00FFU;
     third = ((third * 100U) + (third >> 16U)) & 0x0000FFFFU;
-    const std::uint64_t red = first & 0xFFFFU;
-    const std::uint64_t green = first >> 32U;
+    const auto red = static_cast<std::uint32_t>(first & 0xFFFFU);
+    const auto green = static_cast<std::uint32_t>(first >> 32U);
     if ((red | green | third) > 255) {
+        return 0;
+    }
+    const std::uint64_t written = gimpFields[red] | static_cast<std::uint64_t>(gimpFields[green])
+                                                        << 32U;
+    if (written != low || ((gimpFields[third] ^ high) & 0xFFFFFFU) != 0 ||
+        !endsComponent(bytes[11])) {
         return 0;
     }
     rgb = {static_cast<int>(red), static_cast<int>(green), static_cast<int>(third)};
@@ -557,7 +556,11 @@ ReadOutcome readGimpPaletteWords(InputReader& input, WordBuffer& words, PaletteF
             const std::string_view text = unreadText(input);
             const char* p = text.data();
             const char* const end = p + text.size();
-            while (end - p >= 16) {
+            // Stored straight into the room the buffer has; when it is full,
+            // the line is taken the usual way, which makes more.
+            std::size_t size = words.size;
+            const std::size_t room = std::min<std::size_t>(words.capacity, 0x7FFFFFFF);
+            while (end - p >= 16 && size < room) {
                 std::size_t third = gimpColourLine(p, rgb);
                 if (third == 0) {
                     third = usualColourLine(p, rgb);
@@ -567,12 +570,13 @@ ReadOutcome readGimpPaletteWords(InputReader& input, WordBuffer& words, PaletteF
                 if (newline == nullptr) {
                     break;
                 }
-                if (!appendColourWord(words, rgb[0], rgb[1], rgb[2])) {
-                    return ReadOutcome::tooLarge;
-                }
-                ++number;
+                words.words[size] =
+                    fileOrderWordFromMegaDriveWord(megaDriveWordFromRgb(rgb[0], rgb[1], rgb[2]));
+                ++size;
                 p = newline + 1;
             }
+            number += static_cast<std::int64_t>(size - words.size);
+            words.size = size;
             skipText(input, static_cast<std::size_t>(p - text.data()));
         }
         if (!readLine(input, piece, goesOn)) {
