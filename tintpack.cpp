@@ -102,6 +102,7 @@ int main(int argc, char* argv[])
         return 3;
     }
     std::printf("Writing Megadrive/Genesis Palette file (%s)...\n", argv[2]);
+    expectOutputSize(outfile, std::int64_t{size} * 2);
     const bool written = writeOutput(outfile, reinterpret_cast<const char*>(outbuff.words.get()),
                                      static_cast<std::size_t>(size) * 2);
     if (!written) {

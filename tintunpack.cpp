@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -68,14 +69,23 @@ int main(int argc, char* argv[])
         std::printf("%s: ERROR!!! Cannot open %s for writing!\n", argv[0], argv[2]);
         return 3;
     }
-    std::string text;
-    appendGimpPaletteHeader(text, argv[4], argv[3]);
-    useTextLineEnds(text);
+    std::string header;
+    appendGimpPaletteHeader(header, argv[4], argv[3]);
+    useTextLineEnds(header);
+    // No colour line is longer than "224 224 224\tUntitled" and its line end.
+    expectOutputSize(gpal, static_cast<std::int64_t>(header.size()) + std::int64_t{size} * 22);
     // Read and written in large blocks: a byte or a line at a time costs
     // several times the work itself.
     std::string block(std::size_t{1} << 14, '\0');
-    // There are only 512 colour lines: each is formatted once.
-    std::array<std::string, 512> colourLines;
+    // There are only 512 colour lines: each is formatted once, into a slot of
+    // fixed size, and copied from there whole, a slot at a time.
+    struct FormattedLine {
+        std::array<char, 24> text{};
+        std::size_t length = 0; // 0: not formatted yet
+    };
+    std::array<FormattedLine, 512> colourLines{};
+    std::string text(header.size() + block.size() / 2 * sizeof(FormattedLine::text), '\0');
+    char* out = std::copy(header.begin(), header.end(), text.data());
     bool written = true;
     for (std::int64_t pos = 0; written && pos < std::int64_t{size} * 2;) {
         const auto want = static_cast<std::size_t>(std::min<std::int64_t>(
@@ -97,20 +107,24 @@ int main(int argc, char* argv[])
             const auto l = static_cast<unsigned char>(block[at + 1]);
             const auto [red, green, blue] = rgbFromMegaDriveBytes(h, l);
             // red / 32 + (green / 32) * 8 + (blue / 32) * 64: each of 0 to 7.
-            const int index = red / 32 + green / 4 + blue * 2;
-            std::string& line = colourLines[static_cast<std::size_t>(index)];
-            if (line.empty()) {
-                appendGimpPaletteColourLine(line, red, green, blue);
-                useTextLineEnds(line);
+            FormattedLine& line =
+                colourLines[static_cast<std::size_t>(red / 32 + green / 4 + blue * 2)];
+            if (line.length == 0) {
+                std::string formatted;
+                appendGimpPaletteColourLine(formatted, red, green, blue);
+                useTextLineEnds(formatted);
+                line.length = std::min(formatted.size(), line.text.size());
+                std::copy_n(formatted.begin(), line.length, line.text.begin());
             }
-            text += line;
+            std::memcpy(out, line.text.data(), line.text.size());
+            out += line.length;
         }
-        written = writeOutput(gpal, text.data(), text.size());
-        text.clear();
+        written = writeOutput(gpal, text.data(), static_cast<std::size_t>(out - text.data()));
+        out = text.data();
         pos += static_cast<std::int64_t>(want);
     }
     // An empty palette: the header alone.
-    written = written && (text.empty() || writeOutput(gpal, text.data(), text.size()));
+    written = written && (size > 0 || writeOutput(gpal, header.data(), header.size()));
     if (!written) {
         discardOutput(gpal);
     }

@@ -13,6 +13,9 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#ifdef __linux__
+#include <linux/falloc.h>
+#endif
 #include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
@@ -507,6 +510,21 @@ bool openOutput(const std::string& path, const std::string& program, OutputFile&
     return kind == FileKind::regular && openInPlace(path, false, out);
 }
 
+void expectOutputSize(OutputFile& out, std::int64_t atMost)
+{
+#ifdef __linux__
+    // Only for a temporary: a device or FIFO written in place has no room.
+    // The file's size is not changed by it.
+    if (!out.finalPath.empty() && atMost > 0 &&
+        fallocate(out.descriptor, FALLOC_FL_KEEP_SIZE, 0, atMost) == 0) {
+        out.expected = atMost;
+    }
+#else
+    (void)out;
+    (void)atMost;
+#endif
+}
+
 bool writeOutput(OutputFile& out, const char* data, std::size_t size)
 {
     while (size > 0) {
@@ -527,12 +545,21 @@ bool writeOutput(OutputFile& out, const char* data, std::size_t size)
 #endif
         data += written;
         size -= static_cast<std::size_t>(written);
+        out.written += static_cast<std::int64_t>(written);
     }
     return true;
 }
 
 bool finishOutput(OutputFile& out)
 {
+#ifdef __linux__
+    // Room set aside past the end is given back: cutting the file to its
+    // own size frees it.
+    if (out.expected > out.written && ftruncate(out.descriptor, out.written) != 0) {
+        discardOutput(out);
+        return false;
+    }
+#endif
     const bool closed = closeOutputFile(out);
     if (out.finalPath.empty()) {
         return closed;

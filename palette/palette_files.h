@@ -35,10 +35,12 @@ bool areSameExistingFile(const std::string& first, const std::string& second);
 // that exists and is not a regular file (a device, a FIFO), or one in a
 // folder that refuses a new file, is written in place.
 struct OutputFile {
-    void* handle = nullptr; // Windows: the file's HANDLE
-    int descriptor = -1;    // elsewhere: its file descriptor
-    std::string writePath;  // the file written
-    std::string finalPath;  // where it goes when complete; empty when written in place
+    void* handle = nullptr;    // Windows: the file's HANDLE
+    int descriptor = -1;       // elsewhere: its file descriptor
+    std::string writePath;     // the file written
+    std::string finalPath;     // where it goes when complete; empty when written in place
+    std::int64_t written = 0;  // bytes written so far
+    std::int64_t expected = 0; // bytes set aside (expectOutputSize)
 };
 
 // Opens the output `path` for `program`, creating its temporary (named
@@ -49,6 +51,13 @@ struct OutputFile {
 // console) removes the temporary and then ends the program as it would have.
 // False when no file can be created there.
 bool openOutput(const std::string& path, const std::string& program, OutputFile& out);
+
+// Says how many bytes at most the output will have, before they are
+// written, so that the file system can set their room aside at once (Linux:
+// fallocate) rather than find it piece by piece, all of it when the output
+// is put in place. Room not used is given back when it is finished. Only a
+// hint: nothing changes if the system cannot take it.
+void expectOutputSize(OutputFile& out, std::int64_t atMost);
 
 // Writes all of `data`; false when that fails.
 bool writeOutput(OutputFile& out, const char* data, std::size_t size);
