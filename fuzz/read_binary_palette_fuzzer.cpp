@@ -160,7 +160,7 @@ void checkReading(ReadOutcome (*read)(InputReader&, WordBuffer&, PaletteFault&),
 {
     for (const std::size_t block : {std::size_t{1} << 16, std::size_t{5}}) {
         InputReader input{byteSourceOfText(data)};
-        input.buffer.assign(block, '\0');
+        input.blockSize = block;
         WordBuffer words;
         PaletteFault fault;
         const ReadOutcome outcome = read(input, words, fault);

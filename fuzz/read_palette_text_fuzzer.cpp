@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // that every line comes in pieces.
     for (const std::size_t block : {std::size_t{1} << 16, std::size_t{3}}) {
         InputReader reader{byteSourceOfText(view)};
-        reader.buffer.assign(block, '\0');
+        reader.blockSize = block;
         WordBuffer read;
         PaletteFault fault;
         const ReadOutcome outcome = readGimpPaletteWords(reader, read, fault);

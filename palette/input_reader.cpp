@@ -21,6 +21,14 @@ std::int64_t readText(const void* context, std::int64_t offset, char* into, std:
 // source or on a read error.
 bool fill(InputReader& reader)
 {
+    if (reader.buffer.empty()) {
+        // A small source needs no more room than it has: a block is zeroed
+        // when it is made, and every page of it costs the program a fault.
+        const auto length =
+            static_cast<std::uint64_t>(std::max<std::int64_t>(reader.source.length, 0));
+        reader.buffer.resize(static_cast<std::size_t>(
+            std::min<std::uint64_t>(reader.blockSize, std::max<std::uint64_t>(length, 16))));
+    }
     const std::int64_t at = reader.bufferOffset + static_cast<std::int64_t>(reader.end);
     // The length the source had when opened is where it ends: this saves a
     // read that would only find the end.
@@ -79,7 +87,7 @@ std::string_view startOfInput(InputReader& reader)
     rewindInput(reader);
     // A short read still leaves room for more: fill until the block is full
     // or the source ends.
-    while (reader.end < reader.buffer.size() && fill(reader)) {
+    while ((reader.buffer.empty() || reader.end < reader.buffer.size()) && fill(reader)) {
     }
     if (reader.failed) {
         return {};
@@ -101,7 +109,8 @@ bool readLine(InputReader& reader, std::string_view& piece, bool& lineGoesOn)
             reader.midLine = false;
             return true;
         }
-        const bool full = reader.begin == 0 && reader.end == reader.buffer.size();
+        const bool full =
+            reader.begin == 0 && reader.end == reader.buffer.size() && !reader.buffer.empty();
         if (full || (reader.drained && (reader.begin != reader.end || reader.midLine))) {
             // A block of one line, or the last line without a newline (the
             // end of a long one may be empty).

@@ -27,7 +27,8 @@ ByteSource byteSourceOfText(const std::string_view& text);
 // Reads a source in blocks from its start, for lines and for bytes at offsets.
 struct InputReader {
     ByteSource source;
-    std::string buffer = std::string(std::size_t{1} << 16, '\0');
+    std::string buffer{}; // a block: made on the first read, no larger than the source
+    std::size_t blockSize = std::size_t{1} << 16;
     std::int64_t bufferOffset = 0; // where buffer[0] lies in the source
     std::size_t begin = 0;         // the unread text is buffer[begin, end)
     std::size_t end = 0;

@@ -16,9 +16,7 @@
 #ifdef __linux__
 #include <linux/falloc.h>
 #endif
-#include <filesystem>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 #endif
 
@@ -80,12 +78,11 @@ FileKind fileKindOf(const std::string& path)
     CloseHandle(file);
     return regular ? FileKind::regular : FileKind::other;
 #else
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status)) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
         return FileKind::missing;
     }
-    return std::filesystem::is_regular_file(status) ? FileKind::regular : FileKind::other;
+    return S_ISREG(status.st_mode) ? FileKind::regular : FileKind::other;
 #endif
 }
 
@@ -348,17 +345,23 @@ std::string linkTarget(const std::string& path)
     return utf8FromWide(name);
 #else
     // Followed link by link, so that a link to a file yet to be made works too.
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::path target = path;
-    for (int hop = 0; hop < 40 && fs::is_symlink(target, error); ++hop) {
-        const fs::path link = fs::read_symlink(target, error);
-        if (error) {
+    std::string target = path;
+    struct stat status {};
+    for (int hop = 0; hop < 40 && lstat(target.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+         ++hop) {
+        std::string link(4096, '\0');
+        const ssize_t length = readlink(target.c_str(), link.data(), link.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= link.size()) {
             break;
         }
-        target = link.is_absolute() ? link : target.parent_path() / link;
+        link.resize(static_cast<std::size_t>(length));
+        // A relative link is relative to the folder that holds it.
+        const auto slash = target.rfind('/');
+        target = link.front() == '/' || slash == std::string::npos
+                     ? link
+                     : target.substr(0, slash + 1) + link;
     }
-    return target.string();
+    return target;
 #endif
 }
 
@@ -467,8 +470,10 @@ bool areSameExistingFile(const std::string& first, const std::string& second)
     }
     return same;
 #else
-    std::error_code error;
-    return std::filesystem::equivalent(first, second, error) && !error;
+    struct stat one {};
+    struct stat other {};
+    return stat(first.c_str(), &one) == 0 && stat(second.c_str(), &other) == 0 &&
+           one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 #endif
 }
 
@@ -515,7 +520,8 @@ void expectOutputSize(OutputFile& out, std::int64_t atMost)
 #ifdef __linux__
     // Only for a temporary: a device or FIFO written in place has no room.
     // The file's size is not changed by it.
-    if (!out.finalPath.empty() && atMost > 0 &&
+    // A small output is not worth the call.
+    if (!out.finalPath.empty() && atMost >= (std::int64_t{1} << 16) &&
         fallocate(out.descriptor, FALLOC_FL_KEEP_SIZE, 0, atMost) == 0) {
         out.expected = atMost;
     }
