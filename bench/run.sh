@@ -21,6 +21,26 @@ for name, colours in (("big.gpl", 1000000), ("small.gpl", 64)):
         for i in range(colours):
             palette.write("%3d %3d %3d\tColour %d\n" % (random.randrange(256),
                           random.randrange(256), random.randrange(256), i))
+# The same 64 colours in each of the other formats tintpack reads.
+import struct, zlib
+random.seed(2)
+colours = [(random.randrange(256), random.randrange(256), random.randrange(256)) for _ in range(64)]
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+with open(f"{folder}/small.png", "wb") as f:
+    f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 8, 8, 8, 3, 0, 0, 0)) +
+            chunk(b"PLTE", bytes(c for colour in colours for c in colour)) +
+            chunk(b"IDAT", zlib.compress(b"".join(b"\0" + bytes(range(8 * row, 8 * row + 8)) for row in range(8)))) +
+            chunk(b"IEND", b""))
+with open(f"{folder}/small.pal", "w") as f:
+    f.write("JASC-PAL\r\n0100\r\n64\r\n" + "".join("%d %d %d\r\n" % c for c in colours))
+with open(f"{folder}/small-riff.pal", "wb") as f:
+    data = struct.pack("<HH", 0x0300, 64) + b"".join(bytes(c) + b"\0" for c in colours)
+    f.write(b"RIFF" + struct.pack("<I", 12 + len(data)) + b"PAL data" + struct.pack("<I", len(data)) + data)
+with open(f"{folder}/small.hex", "w") as f:
+    f.write("".join("%02x%02x%02x\n" % c for c in colours))
+with open(f"{folder}/small.act", "wb") as f:
+    f.write(b"".join(bytes(c) for c in colours) + bytes(3 * 192) + struct.pack(">HH", 64, 0))
 # A valid palette whose one colour line is 300 MB long: its three numbers
 # first, then letters, then three more numbers that are ignored.
 with open(f"{folder}/long-line.gpl", "w") as palette:
@@ -75,7 +95,7 @@ compare() {
     b=$(sed -n 's/^B: \([0-9.]*\) us.*/\1/p' <<< "$result")
     ratio=$(sed -n 's/^A\/B: //p' <<< "$result")
     verdict=$(awk -v r="$ratio" -v t="$target" 'BEGIN { print (t == "-" ? "" : (r <= t ? "within target" : "OVER TARGET")) }')
-    printf '%-62s %9.1f us / %9.1f us = %5s  (target %s) %s\n' "$label" "$a" "$b" "$ratio" "$target" "$verdict"
+    printf '%-68s %9.1f us / %9.1f us = %5s  (target %s) %s\n' "$label" "$a" "$b" "$ratio" "$target" "$verdict"
 }
 
 # peak LABEL COMMAND...: the largest peak resident memory of five runs.
@@ -87,7 +107,7 @@ peak() {
         run=$(tail -n 1 "$work/time")
         [ "$run" -gt "$kib" ] && kib=$run
     done
-    printf '%-62s %6.1f MiB  (target 4.0) %s\n' "$label" "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')" \
+    printf '%-68s %6.1f MiB  (target 4.0) %s\n' "$label" "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')" \
         "$(awk -v k="$kib" 'BEGIN { print (k <= 4096 ? "within target" : "OVER TARGET") }')"
 }
 
@@ -95,6 +115,12 @@ echo "input: $(stat -c %s "$work/big.gpl") bytes of palette text, $(stat -c %s "
 compare "tintpack 64 colours / C floor replacing its output by rename" 1.10 3000 \
     -- "$build/tintpack" "$work/small.gpl" "$work/small.bin" \
     -- "$build/bench/floor" "$work/small.gpl" "$work/floor.bin" --replace
+for format in "PNG small.png" "JASC-PAL small.pal" "RIFF small-riff.pal" "hex small.hex" "ACT small.act"; do
+    set -- $format
+    compare "tintpack 64 colours, $1 / the same C floor replacing by rename" 1.10 3000 \
+        -- "$build/tintpack" "$work/$2" "$work/small.bin" \
+        -- "$build/bench/floor" "$work/$2" "$work/floor.bin" --replace
+done
 compare "  (for information) / the same C floor writing in place" - 3000 \
     -- "$build/tintpack" "$work/small.gpl" "$work/small.bin" \
     -- "$build/bench/floor" "$work/small.gpl" "$work/floor.bin"
