@@ -228,6 +228,14 @@ inline const char* findNewline(const char* from, const char* const end)
     return static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
 }
 
+// Whether a line after the header whose first character that is not a blank
+// is `first` is a colour line, not a comment: the one rule, for the reading
+// line by line and for the count in blocks.
+bool isColourLineStart(char first)
+{
+    return first != '#';
+}
+
 bool decideNumber(const TokenScan& token, int& value)
 {
     const std::uint64_t limit = token.negative ? 2147483648U : 2147483647U;
@@ -437,7 +445,8 @@ PaletteLine kindOfPaletteLine(const LineScan& scan, std::int64_t number, bool& i
         }
         inHeader = false;
     }
-    return !scan.hasText || scan.first == '#' ? PaletteLine::skipped : PaletteLine::colour;
+    return scan.hasText && isColourLineStart(scan.first) ? PaletteLine::colour
+                                                         : PaletteLine::skipped;
 }
 
 namespace {
@@ -496,7 +505,7 @@ std::int64_t countGimpPaletteColours(InputReader& input)
                 const char c = *p++;
                 if (!isBlank(c)) {
                     atLineStart = false;
-                    if (c != '#') {
+                    if (isColourLineStart(c)) {
                         ++colours;
                     }
                 }
