@@ -107,8 +107,8 @@ int main(int argc, char* argv[])
             const auto l = static_cast<unsigned char>(block[at + 1]);
             const auto [red, green, blue] = rgbFromMegaDriveBytes(h, l);
             // red / 32 + (green / 32) * 8 + (blue / 32) * 64: each of 0 to 7.
-            FormattedLine& line =
-                colourLines[static_cast<std::size_t>(red / 32 + green / 4 + blue * 2)];
+            const int index = red / 32 + green / 4 + blue * 2;
+            FormattedLine& line = colourLines[static_cast<std::size_t>(index)];
             if (line.length == 0) {
                 std::string formatted;
                 appendGimpPaletteColourLine(formatted, red, green, blue);

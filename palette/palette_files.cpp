@@ -357,9 +357,11 @@ std::string linkTarget(const std::string& path)
         link.resize(static_cast<std::size_t>(length));
         // A relative link is relative to the folder that holds it.
         const auto slash = target.rfind('/');
-        target = link.front() == '/' || slash == std::string::npos
-                     ? link
-                     : target.substr(0, slash + 1) + link;
+        if (link.front() == '/' || slash == std::string::npos) {
+            target = link;
+        } else {
+            target.erase(slash + 1).append(link);
+        }
     }
     return target;
 #endif
