@@ -195,12 +195,16 @@ void removeFile(const std::string& path)
 #ifdef _WIN32
 CRITICAL_SECTION interruptLock;
 std::wstring temporaryToRemove; // empty: none
+HANDLE temporaryHandle = nullptr;
 
 BOOL WINAPI removeTemporaryOnConsoleEvent(DWORD event)
 {
     (void)event;
     EnterCriticalSection(&interruptLock);
     if (!temporaryToRemove.empty()) {
+        // Closed first, so that the name goes at once rather than when the
+        // system gets round to closing what the ended program held open.
+        CloseHandle(temporaryHandle);
         DeleteFileW(temporaryToRemove.c_str());
     }
     // Ended here, as the system's own handler ends a program on Ctrl-C, with
@@ -235,14 +239,16 @@ void releaseInterrupts(HeldInterrupts held)
     LeaveCriticalSection(&interruptLock);
 }
 
-void recordTemporary(const std::string& path)
+void recordTemporary(const std::string& path, const OutputFile& out)
 {
     temporaryToRemove = wideFromUtf8(path);
+    temporaryHandle = out.handle;
 }
 
 void forgetTemporary()
 {
     temporaryToRemove.clear();
+    temporaryHandle = nullptr;
 }
 #else
 constexpr std::array<int, 3> interrupts = {SIGINT, SIGTERM, SIGHUP};
@@ -307,8 +313,9 @@ void releaseInterrupts(const HeldInterrupts& held)
     sigprocmask(SIG_SETMASK, &held, nullptr);
 }
 
-void recordTemporary(const std::string& path)
+void recordTemporary(const std::string& path, const OutputFile& out)
 {
+    (void)out;
     temporaryStorage = path;
     temporaryToRemove.store(temporaryStorage.c_str());
 }
@@ -497,7 +504,7 @@ bool openOutput(const std::string& path, const std::string& program, OutputFile&
         const HeldInterrupts held = holdInterrupts();
         const Creation creation = createNewFile(temporary, out);
         if (creation == Creation::created) {
-            recordTemporary(temporary);
+            recordTemporary(temporary, out);
         }
         releaseInterrupts(held);
         if (creation == Creation::created) {
@@ -568,11 +575,13 @@ bool finishOutput(OutputFile& out)
         return false;
     }
 #endif
-    const bool closed = closeOutputFile(out);
     if (out.finalPath.empty()) {
-        return closed;
+        return closeOutputFile(out);
     }
+    // Closed with interrupts held off: an interrupt's handler may close the
+    // temporary too (on Windows), and must find it open or forgotten.
     const HeldInterrupts held = holdInterrupts();
+    const bool closed = closeOutputFile(out);
     const bool renamed = closed && renameOver(out.writePath, out.finalPath);
     if (!renamed) {
         removeFile(out.writePath);
@@ -585,11 +594,12 @@ bool finishOutput(OutputFile& out)
 
 void discardOutput(OutputFile& out)
 {
-    closeOutputFile(out);
     if (out.finalPath.empty()) {
+        closeOutputFile(out);
         return;
     }
     const HeldInterrupts held = holdInterrupts();
+    closeOutputFile(out);
     removeFile(out.writePath);
     forgetTemporary();
     releaseInterrupts(held);
