@@ -394,6 +394,22 @@ LineScan scanOfLine(std::string_view line)
     return scan;
 }
 
+bool scanNextLine(InputReader& input, LineScan& scan)
+{
+    std::string_view piece;
+    bool goesOn = true;
+    if (!readLine(input, piece, goesOn)) {
+        return false;
+    }
+    scan = {};
+    scanLineText(scan, piece);
+    while (goesOn && readLine(input, piece, goesOn)) {
+        scanLineText(scan, piece);
+    }
+    finishLine(scan);
+    return !input.failed;
+}
+
 bool isColour(const LineScan& scan)
 {
     return scan.found == 3 && isComponent(scan.rgb[0]) && isComponent(scan.rgb[1]) &&
@@ -478,20 +494,9 @@ std::int64_t countGimpPaletteColours(InputReader& input)
     bool inHeader = true;
     std::int64_t colours = 0;
     LineScan scan;
-    std::string_view piece;
-    bool goesOn = false;
-    bool lineStart = true;
-    while (inHeader && readLine(input, piece, goesOn)) {
-        if (lineStart) {
-            ++number;
-            scan = {};
-        }
-        scanLineText(scan, piece);
-        lineStart = !goesOn;
-        if (!goesOn) {
-            finishLine(scan);
-            colours += kindOfPaletteLine(scan, number, inHeader) == PaletteLine::colour ? 1 : 0;
-        }
+    while (inHeader && scanNextLine(input, scan)) {
+        ++number;
+        colours += kindOfPaletteLine(scan, number, inHeader) == PaletteLine::colour ? 1 : 0;
     }
     // After the header only a line's first non-blank character matters, so
     // the rest is scanned in blocks rather than split into lines.
@@ -556,11 +561,8 @@ ReadOutcome readGimpPaletteWords(InputReader& input, WordBuffer& words, PaletteF
     bool inHeader = true;
     LineScan scan;
     std::array<int, 3> rgb{};
-    std::string_view piece;
-    bool goesOn = false;
-    bool lineStart = true;
     for (;;) {
-        if (lineStart && !inHeader) {
+        if (!inHeader) {
             // The usual lines, read in place where the block holds them whole.
             const std::string_view text = unreadText(input);
             const char* p = text.data();
@@ -588,25 +590,10 @@ ReadOutcome readGimpPaletteWords(InputReader& input, WordBuffer& words, PaletteF
             words.size = size;
             skipText(input, static_cast<std::size_t>(p - text.data()));
         }
-        if (!readLine(input, piece, goesOn)) {
+        if (!scanNextLine(input, scan)) {
             break;
         }
-        if (lineStart) {
-            ++number;
-            if (!goesOn && !inHeader && usualColourLine(piece, rgb)) {
-                if (!appendColourWord(words, rgb[0], rgb[1], rgb[2])) {
-                    return ReadOutcome::tooLarge;
-                }
-                continue;
-            }
-            scan = {};
-        }
-        scanLineText(scan, piece);
-        lineStart = !goesOn;
-        if (goesOn) {
-            continue;
-        }
-        finishLine(scan);
+        ++number;
         if (kindOfPaletteLine(scan, number, inHeader) != PaletteLine::colour) {
             continue;
         }

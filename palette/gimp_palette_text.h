@@ -53,6 +53,10 @@ void finishLine(LineScan& scan);
 // The whole of a line, scanned.
 LineScan scanOfLine(std::string_view line);
 
+// Reads the next line of `input` whole, piece by piece, into `scan`. False at
+// the end of the text, or on a read error (then `input.failed`).
+bool scanNextLine(InputReader& input, LineScan& scan);
+
 // Whether a colour line is a colour: at least three integers, the first three
 // each within 0-255.
 bool isColour(const LineScan& scan);

@@ -96,20 +96,8 @@ ReadOutcome readJascPaletteWords(InputReader& input, WordBuffer& words, PaletteF
     std::int64_t colours = 0;
     std::int64_t firstBlank = 0; // a blank line, fine only if no colour follows
     LineScan scan;
-    std::string_view piece;
-    bool goesOn = false;
-    bool lineStart = true;
-    while (readLine(input, piece, goesOn)) {
-        if (lineStart) {
-            ++number;
-            scan = {};
-        }
-        scanLineText(scan, piece);
-        lineStart = !goesOn;
-        if (goesOn) {
-            continue;
-        }
-        finishLine(scan);
+    while (scanNextLine(input, scan)) {
+        ++number;
         if (!scan.hasText) {
             firstBlank = firstBlank != 0 ? firstBlank : number;
             continue;

@@ -124,25 +124,36 @@ std::string randomColourLine(std::mt19937& random)
     return line;
 }
 
-TEST(ColourLine, AgreesWithTheStreamBasedReadingOnGeneratedLines)
+// Holds colourFromLine against the stream-based reading on 200,000 lines from
+// `make`: the number of them that were colours.
+int coloursAgreeingWithTheStreamBasedReading(std::string (*make)(std::mt19937&), std::uint32_t seed)
 {
-    std::mt19937 random(20261212);
+    std::mt19937 random(seed);
     int colours = 0;
     for (int i = 0; i < 200000; ++i) {
-        const std::string line = randomColourLine(random);
+        const std::string line = make(random);
         const std::vector<int> numbers = literalGetNumberFromString(line);
         const bool valid =
             numbers.size() >= 3 && std::all_of(numbers.begin(), numbers.begin() + 3,
                                                [](int n) { return n >= 0 && n <= 255; });
         std::array<int, 3> rgb{};
-        ASSERT_EQ(colourFromLine(line, rgb), valid) << testing::PrintToString(line);
+        EXPECT_EQ(colourFromLine(line, rgb), valid) << testing::PrintToString(line);
         if (valid) {
             ++colours;
-            ASSERT_EQ(rgb, (std::array<int, 3>{numbers[0], numbers[1], numbers[2]}))
+            EXPECT_EQ(rgb, (std::array<int, 3>{numbers[0], numbers[1], numbers[2]}))
                 << testing::PrintToString(line);
         }
+        if (testing::Test::HasFailure()) {
+            break;
+        }
     }
-    EXPECT_GT(colours, 20000); // the lines exercise both answers
+    return colours;
+}
+
+TEST(ColourLine, AgreesWithTheStreamBasedReadingOnGeneratedLines)
+{
+    // The lines exercise both answers.
+    EXPECT_GT(coloursAgreeingWithTheStreamBasedReading(randomColourLine, 20261212), 20000);
 }
 
 // Lines laid out as GIMP writes them, "%3d %3d %3d" and a name, with a byte
@@ -170,23 +181,7 @@ std::string randomGimpLikeLine(std::mt19937& random)
 
 TEST(ColourLine, GimpsLayoutAgreesWithTheStreamBasedReading)
 {
-    std::mt19937 random(20261213);
-    int colours = 0;
-    for (int i = 0; i < 200000; ++i) {
-        const std::string line = randomGimpLikeLine(random);
-        const std::vector<int> numbers = literalGetNumberFromString(line);
-        const bool valid =
-            numbers.size() >= 3 && std::all_of(numbers.begin(), numbers.begin() + 3,
-                                               [](int n) { return n >= 0 && n <= 255; });
-        std::array<int, 3> rgb{};
-        ASSERT_EQ(colourFromLine(line, rgb), valid) << testing::PrintToString(line);
-        if (valid) {
-            ++colours;
-            ASSERT_EQ(rgb, (std::array<int, 3>{numbers[0], numbers[1], numbers[2]}))
-                << testing::PrintToString(line);
-        }
-    }
-    EXPECT_GT(colours, 20000);
+    EXPECT_GT(coloursAgreeingWithTheStreamBasedReading(randomGimpLikeLine, 20261213), 20000);
 }
 
 struct CountCase {
