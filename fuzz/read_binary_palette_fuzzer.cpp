@@ -126,8 +126,8 @@ std::optional<Colours> referenceRiff(const Bytes& file)
                 return std::nullopt;
             }
             Colours colours;
-            for (std::uint32_t entry = 0; entry < *count; ++entry) {
-                for (std::uint32_t channel = 0; channel < 3; ++channel) {
+            for (std::size_t entry = 0; entry < *count; ++entry) {
+                for (std::size_t channel = 0; channel < 3; ++channel) {
                     colours.push_back(
                         static_cast<std::uint8_t>(*file.big(at + 12 + 4 * entry + channel, 1)));
                 }
@@ -151,7 +151,7 @@ std::optional<Colours> referenceAct(const Bytes& file)
     } else if (file.data.size() != 768) {
         return std::nullopt;
     }
-    const std::string_view entries = file.data.substr(0, 3 * count);
+    const std::string_view entries = file.data.substr(0, std::size_t{3} * count);
     return Colours(entries.begin(), entries.end());
 }
 
