@@ -12,6 +12,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "palette/command_line.h"
@@ -45,6 +46,8 @@ int main(int argc, char* argv[])
                     "the default), full (white is 255) or console (as measured on the\n"
                     "console).\n"
                     "--quiet, -q: no reading and writing lines; warnings and errors stay.\n"
+                    "A file name of - is standard input or output (the messages then go to\n"
+                    "standard error).\n"
                     "Exit status: 0 written; 1 wrong arguments; 2 not a valid palette, or too\n"
                     "large; 3 a file could not be read or written.\n"
                     "See tintpack(1).\n",
@@ -61,47 +64,60 @@ int main(int argc, char* argv[])
     if (!takeCommandLine(argc, argv, usageLine, 2, options, files)) {
         return 1;
     }
-    const char* const in = files[0];
-    const char* const out = files[1];
+    // "-" is standard input or output; the messages then name the stream,
+    // and with the output there they go to standard error.
+    const char* const in = nameOfFile(files[0], "standard input");
+    const char* const out = nameOfFile(files[1], "standard output");
+    sendMessagesAsideFrom(files[1]);
 
     // Memory that runs out anywhere, whatever the input, means the input is
     // too large for this machine.
     OutputFile outfile;
     try {
-        // Only a regular file: a FIFO would block, a device might never end. Read
-        // as bytes, as GIMP reads a palette: in text mode Windows ends a file at
-        // its first byte 1A. A CR before an LF is a blank to the reading rules.
+        // Only a regular file: a FIFO would block, a device might never end;
+        // or standard input, read whole up to a bound. Read as bytes, as GIMP
+        // reads a palette: in text mode Windows ends a file at its first byte
+        // 1A. A CR before an LF is a blank to the reading rules.
         InputFile infile;
-        if (!openInputFile(in, infile)) {
-            return reportError(argv[0], 3, "Cannot open %s for reading!", in);
+        const InputOpening opening = openInputFile(files[0], infile);
+        if (opening == InputOpening::tooLarge) {
+            reportError(argv[0], 2, "%s is too large!", in);
+            std::fprintf(messageStream, "%s: %s\n", in, infile.fault.c_str());
+            return 2;
         }
-        if (areSameExistingFile(in, out)) {
+        if (opening == InputOpening::failed) {
+            return reportFileError(argv[0], FileFailure::reading, in, infile.fault);
+        }
+        if (!infile.standardInput && std::string_view(files[1]) != "-" &&
+            areSameExistingFile(files[0], files[1])) {
             return reportError(argv[0], 3, "%s and %s are the same file!", in, out);
         }
 
         // The format is told by the file's content (palette/palette_reader.cpp),
-        // and named as soon as it is known.
+        // and named as soon as it is known. Standard input has no name to tell
+        // the formats that have no signature by.
+        const std::string_view path = infile.standardInput ? "" : files[0];
         InputReader input{byteSourceOf(infile)};
-        const std::optional<PaletteFormat> format = recognisePalette(input, in);
+        const std::optional<PaletteFormat> format = recognisePalette(input, path);
         if (!format) {
-            return reportError(argv[0], 3, "Cannot open %s for reading!", in);
+            return reportFileError(argv[0], FileFailure::reading, in, infile.fault);
         }
         if (*format != PaletteFormat::none && !options.quiet) {
-            std::printf("Reading %s (%s)...\n", nameOfPaletteFile(*format), in);
+            std::fprintf(messageStream, "Reading %s (%s)...\n", nameOfPaletteFile(*format), in);
         }
         WordBuffer outbuff;
         outbuff.levels = options.levels;
         PaletteFault fault;
-        const ReadOutcome outcome = readPaletteWords(input, in, *format, outbuff, fault);
+        const ReadOutcome outcome = readPaletteWords(input, path, *format, outbuff, fault);
         closeInputFile(infile);
         if (outcome == ReadOutcome::invalid) {
             reportError(argv[0], 2, "%s is not a valid %s!", in, nameOfInvalidPalette(*format));
             // Where the fault is: a line of a text, or the file as a whole.
             if (fault.line > 0) {
-                std::printf("%s:%lld: %s\n", in, static_cast<long long>(fault.line),
-                            fault.reason.c_str());
+                std::fprintf(messageStream, "%s:%lld: %s\n", in, static_cast<long long>(fault.line),
+                             fault.reason.c_str());
             } else {
-                std::printf("%s: %s\n", in, fault.reason.c_str());
+                std::fprintf(messageStream, "%s: %s\n", in, fault.reason.c_str());
             }
             return 2;
         }
@@ -109,7 +125,7 @@ int main(int argc, char* argv[])
             return reportError(argv[0], 2, "%s is too large!", in);
         }
         if (outcome == ReadOutcome::unreadable) {
-            return reportError(argv[0], 3, "Cannot open %s for reading!", in);
+            return reportFileError(argv[0], FileFailure::reading, in, infile.fault);
         }
         const auto size = static_cast<std::int32_t>(outbuff.size);
 
@@ -117,24 +133,26 @@ int main(int argc, char* argv[])
         // console shows at once.
         const MergedColours merged = size <= 64 ? findMergedColours(outbuff) : MergedColours{};
         if (merged.count > 0) {
-            std::printf("WARNING!!! %s: %zu %s the same console colour as an earlier one "
-                        "(first: colour %zu as colour %zu, %04X).\n",
-                        in, merged.count, merged.count == 1 ? "colour becomes" : "colours become",
-                        merged.first, merged.earlier, static_cast<unsigned>(merged.word));
+            std::fprintf(messageStream,
+                         "WARNING!!! %s: %zu %s the same console colour as an earlier one "
+                         "(first: colour %zu as colour %zu, %04X).\n",
+                         in, merged.count, merged.count == 1 ? "colour becomes" : "colours become",
+                         merged.first, merged.earlier, static_cast<unsigned>(merged.word));
         }
 
         if (size > 64) {
-            std::printf("WARNING!!! %s has %d color entries.\nExpected: 64 colors or less.\n"
-                        "Might still work with palette cycles.\n",
-                        in, static_cast<int>(size));
+            std::fprintf(messageStream,
+                         "WARNING!!! %s has %d color entries.\nExpected: 64 colors or less.\n"
+                         "Might still work with palette cycles.\n",
+                         in, static_cast<int>(size));
         }
 
         // Written to a temporary and put in place once complete (output_file.h).
-        if (!openOutput(out, "tintpack", outfile)) {
-            return reportError(argv[0], 3, "Cannot open %s for writing!", out);
+        if (!openOutput(files[1], "tintpack", outfile)) {
+            return reportFileError(argv[0], FileFailure::opening, out, outfile.fault);
         }
         if (!options.quiet) {
-            std::printf("Writing Megadrive/Genesis Palette file (%s)...\n", out);
+            std::fprintf(messageStream, "Writing Megadrive/Genesis Palette file (%s)...\n", out);
         }
         const bool written =
             writeOutput(outfile, reinterpret_cast<const char*>(outbuff.words.get()),
@@ -143,7 +161,7 @@ int main(int argc, char* argv[])
             discardOutput(outfile);
         }
         if (!written || !finishOutput(outfile)) {
-            return reportError(argv[0], 3, "Could not write %s!", out);
+            return reportFileError(argv[0], FileFailure::writing, out, outfile.fault);
         }
         return 0;
     } catch (const std::bad_alloc&) {

@@ -54,6 +54,8 @@ int main(int argc, char* argv[])
                     "named Untitled. An output named .png gets an indexed PNG (a grid of\n"
                     "cols columns of 8 x 8 cells, titled name), .pal a JASC-PAL, .hex a hex\n"
                     "list, .act an Adobe Color Table. Prints nothing on success.\n"
+                    "A file name of - is standard input or output (the messages then go to\n"
+                    "standard error).\n"
                     "--levels=NAME: the 8-bit value of each console level: classic (v x 32,\n"
                     "the default), full (white is 255) or console (as measured on the\n"
                     "console).\n"
@@ -73,25 +75,28 @@ int main(int argc, char* argv[])
     if (!takeCommandLine(argc, argv, usageLine, 4, options, files)) {
         return 1;
     }
-    const char* const in = files[0];
-    const char* const out = files[1];
+    // "-" is standard input or output; the messages then name the stream,
+    // and with the output there they go to standard error.
+    const char* const in = nameOfFile(files[0], "standard input");
+    const char* const out = nameOfFile(files[1], "standard output");
+    sendMessagesAsideFrom(files[1]);
     const char* const columns = files[2];
     const char* const name = files[3];
     // The output's name says what is written. Its texts are checked as their
     // one reader needs them: GIMP refuses a palette whose columns are not a
     // number, and a line break in the name would add a line to the header; a
     // PNG's grid has at least one column.
-    const OutputFormat format = outputFormatOfName(out);
+    const OutputFormat format = outputFormatOfName(files[1]);
     const int leastColumns = format == OutputFormat::png ? 1 : 0;
     if (!isColumnCount(columns, leastColumns)) {
         reportError(argv[0], 1, "cols must be a whole number from %d to 256%s, not \"%s\"",
                     leastColumns, format == OutputFormat::png ? " for a .png" : "", columns);
-        std::printf(usageLine, argv[0]);
+        std::fprintf(messageStream, usageLine, argv[0]);
         return 1;
     }
     if (std::strpbrk(name, "\r\n") != nullptr) {
         reportError(argv[0], 1, "name must be one line, without a line break");
-        std::printf(usageLine, argv[0]);
+        std::fprintf(messageStream, usageLine, argv[0]);
         return 1;
     }
 
@@ -100,12 +105,20 @@ int main(int argc, char* argv[])
     OutputFile gpal;
     try {
         // The length is the file's, so the input must be a regular file: a FIFO
-        // or a device would block or have no length.
+        // or a device would block or have no length. Standard input is read
+        // whole first, up to a bound.
         InputFile mdpal;
-        if (!openInputFile(in, mdpal)) {
-            return reportError(argv[0], 3, "Cannot open %s for reading!", in);
+        const InputOpening opening = openInputFile(files[0], mdpal);
+        if (opening == InputOpening::tooLarge) {
+            reportError(argv[0], 2, "%s is too large!", in);
+            std::fprintf(messageStream, "%s: %s\n", in, mdpal.fault.c_str());
+            return 2;
         }
-        if (areSameExistingFile(in, out)) {
+        if (opening == InputOpening::failed) {
+            return reportFileError(argv[0], FileFailure::reading, in, mdpal.fault);
+        }
+        if (!mdpal.standardInput && std::string_view(files[1]) != "-" &&
+            areSameExistingFile(files[0], files[1])) {
             return reportError(argv[0], 3, "%s and %s are the same file!", in, out);
         }
         // Decided before the output is opened, so a refused input leaves it alone:
@@ -126,19 +139,21 @@ int main(int argc, char* argv[])
         // told by tintpack's own table of formats, said, and then read as the
         // colour words it is not.
         InputReader words{byteSourceOf(mdpal)};
-        const std::optional<PaletteFormat> other = recognisePalette(words, in);
+        const std::optional<PaletteFormat> other =
+            recognisePalette(words, mdpal.standardInput ? "" : files[0]);
         if (!other) {
-            return reportError(argv[0], 3, "Cannot open %s for reading!", in);
+            return reportFileError(argv[0], FileFailure::reading, in, mdpal.fault);
         }
         if (*other != PaletteFormat::none) {
-            std::printf("WARNING!!! %s is read as colour words, but it looks like a palette that "
-                        "tintpack converts (%s).\n",
-                        in, nameOfPaletteFile(*other));
+            std::fprintf(messageStream,
+                         "WARNING!!! %s is read as colour words, but it looks like a palette "
+                         "that tintpack converts (%s).\n",
+                         in, nameOfPaletteFile(*other));
         }
 
         // Written to a temporary and put in place once complete (output_file.h).
-        if (!openOutput(out, "tintunpack", gpal)) {
-            return reportError(argv[0], 3, "Cannot open %s for writing!", out);
+        if (!openOutput(files[1], "tintunpack", gpal)) {
+            return reportFileError(argv[0], FileFailure::opening, out, gpal.fault);
         }
         const TextSink sink{[](void* out, std::string_view text) {
                                 return writeOutput(*static_cast<OutputFile*>(out), text.data(),
@@ -150,13 +165,13 @@ int main(int argc, char* argv[])
         closeInputFile(mdpal);
         if (outcome == WriteOutcome::unreadable) {
             discardOutput(gpal);
-            return reportError(argv[0], 3, "Cannot open %s for reading!", in);
+            return reportFileError(argv[0], FileFailure::reading, in, mdpal.fault);
         }
         if (outcome == WriteOutcome::unwritable) {
             discardOutput(gpal);
         }
         if (outcome == WriteOutcome::unwritable || !finishOutput(gpal)) {
-            return reportError(argv[0], 3, "Could not write %s!", out);
+            return reportFileError(argv[0], FileFailure::writing, out, gpal.fault);
         }
         return 0;
     } catch (const std::bad_alloc&) {

@@ -100,12 +100,30 @@ inline bool takeCommandLine(int argc, char* argv[], const char* usage, std::size
     return true;
 }
 
+// Where the messages go: standard output, unless the output is written
+// there ("-"), when they go to standard error and leave it the bytes alone.
+inline std::FILE* messageStream = stdout;
+
+// Sends the messages to standard error when the output is standard output.
+inline void sendMessagesAsideFrom(std::string_view output)
+{
+    if (output == "-") {
+        messageStream = stderr;
+    }
+}
+
+// What the messages call a file argument: its path, or for "-" the stream.
+inline const char* nameOfFile(const char* path, const char* stream)
+{
+    return std::strcmp(path, "-") == 0 ? stream : path;
+}
+
 // The second line of --version.
 constexpr const char* licenceLine =
     "Copyright (c) 2026 The tintpack developers. MIT License: no warranty.";
 
-// Prints "PROGRAM: ERROR!!! " and the message on standard output, as every
-// error of both programs is reported, and returns `status` for main to
+// Prints "PROGRAM: ERROR!!! " and the message to the messages' stream, as
+// every error of both programs is reported, and returns `status` for main to
 // return.
 #if defined(__GNUC__)
 __attribute__((format(printf, 3, 4)))
@@ -113,11 +131,34 @@ __attribute__((format(printf, 3, 4)))
 inline int
 reportError(const char* program, int status, const char* format, ...)
 {
-    std::printf("%s: ERROR!!! ", program);
+    std::fprintf(messageStream, "%s: ERROR!!! ", program);
     va_list arguments;
     va_start(arguments, format);
-    std::vprintf(format, arguments);
+    std::vfprintf(messageStream, format, arguments);
     va_end(arguments);
-    std::printf("\n");
+    std::fprintf(messageStream, "\n");
     return status;
+}
+
+enum class FileFailure { reading, opening, writing };
+
+// Reports a file that could not be read, opened to be written or written:
+// the error line, then "NAME: REASON", as a palette's faults are reported.
+// Returns 3.
+inline int reportFileError(const char* program, FileFailure failure, const char* name,
+                           const std::string& reason)
+{
+    switch (failure) {
+    case FileFailure::reading:
+        reportError(program, 3, "Cannot open %s for reading!", name);
+        break;
+    case FileFailure::opening:
+        reportError(program, 3, "Cannot open %s for writing!", name);
+        break;
+    case FileFailure::writing:
+        reportError(program, 3, "Could not write %s!", name);
+        break;
+    }
+    std::fprintf(messageStream, "%s: %s\n", name, reason.c_str());
+    return 3;
 }

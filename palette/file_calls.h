@@ -20,11 +20,35 @@ void prepareFileHandling();
 using FileHandle = std::intptr_t;
 constexpr FileHandle noFile = -1;
 
-enum class FileKind { missing, regular, other };
+// Why the last file call that failed here failed: the system's own text
+// ("No such file or directory", or Windows' own), or this program's words
+// where the system's would mislead. Only a failure sets it, so it stays
+// while the failure is cleaned up.
+std::string lastFileFault();
+
+enum class FileKind {
+    missing,     // nothing there, or a folder on the way is missing
+    regular,     // a file
+    folder,      //
+    pipe,        // a FIFO, or a named pipe on Windows
+    device,      // a character or block device, NUL on Windows
+    other,       // a socket, or anything else that is not a file
+    unreachable, // cannot be told: no permission to the folder, links that never end
+};
 
 // What is at `path`, after links, told without opening it for reading or
-// writing, so that nothing can block.
+// writing, so that nothing can block. For missing and unreachable,
+// lastFileFault says why.
 FileKind fileKindOf(const std::string& path);
+
+// The program's standard input and output, to read and write as bytes (on
+// Windows their C runtime streams are switched to binary too).
+FileHandle standardInput();
+FileHandle standardOutput();
+
+// Reads up to `size` bytes from where the file stands: how many were read, 0
+// at the end, -1 on failure. For standard input, which may be a pipe.
+std::int64_t readFromFile(FileHandle file, char* into, std::size_t size);
 
 // Opens the regular file at `path` for reading, and takes its length. False
 // when it cannot be opened or is not a regular file once open.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +15,22 @@ int descriptorOf(FileHandle file)
     return static_cast<int>(file);
 }
 
+std::string lastFault;
+
+// Records why the call that just failed failed, from errno; returns false,
+// for the caller to return.
+bool failed()
+{
+    lastFault = std::strerror(errno);
+    return false;
+}
+
 } // namespace
+
+std::string lastFileFault()
+{
+    return lastFault;
+}
 
 void prepareFileHandling()
 {
@@ -33,21 +49,62 @@ FileKind fileKindOf(const std::string& path)
     if (stat(path.c_str(), &status) != 0) {
         // Only a name that is not there is missing: a link that never ends
         // (ELOOP) or a folder that cannot be searched is something that
-        // cannot be opened.
-        return errno == ENOENT || errno == ENOTDIR ? FileKind::missing : FileKind::other;
+        // cannot be reached.
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
+        failed();
+        return missing ? FileKind::missing : FileKind::unreachable;
     }
-    return S_ISREG(status.st_mode) ? FileKind::regular : FileKind::other;
+    if (S_ISREG(status.st_mode)) {
+        return FileKind::regular;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return FileKind::folder;
+    }
+    if (S_ISFIFO(status.st_mode)) {
+        return FileKind::pipe;
+    }
+    return S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? FileKind::device : FileKind::other;
+}
+
+FileHandle standardInput()
+{
+    return STDIN_FILENO;
+}
+
+FileHandle standardOutput()
+{
+    return STDOUT_FILENO;
+}
+
+std::int64_t readFromFile(FileHandle file, char* into, std::size_t size)
+{
+    for (;;) {
+        const ssize_t got = read(descriptorOf(file), into, size);
+        if (got >= 0) {
+            return got;
+        }
+        if (errno != EINTR) {
+            failed();
+            return -1;
+        }
+    }
 }
 
 bool openRegularFile(const std::string& path, FileHandle& file, std::int64_t& length)
 {
     const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
-        return false;
+        return failed();
     }
     // Checked again on what was opened, in case the path changed meanwhile.
     struct stat status {};
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (fstat(descriptor, &status) != 0) {
+        failed();
+        close(descriptor);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        lastFault = "not a file any more";
         close(descriptor);
         return false;
     }
@@ -60,8 +117,12 @@ std::int64_t readFileAt(FileHandle file, std::int64_t offset, char* into, std::s
 {
     for (;;) {
         const ssize_t got = pread(descriptorOf(file), into, size, offset);
-        if (got >= 0 || errno != EINTR) {
+        if (got >= 0) {
             return got;
+        }
+        if (errno != EINTR) {
+            failed();
+            return -1;
         }
     }
 }
@@ -83,6 +144,7 @@ Creation createNewFile(const std::string& path, FileHandle& file)
         file = descriptor;
         return Creation::created;
     }
+    failed();
     switch (errno) {
     case EEXIST:
         return Creation::nameTaken;
@@ -105,9 +167,15 @@ bool openToWriteInPlace(const std::string& path, bool device, FileHandle& file)
     const int flags = device ? O_WRONLY | O_NONBLOCK | O_CLOEXEC : O_WRONLY | O_TRUNC | O_CLOEXEC;
     const int descriptor = open(path.c_str(), flags);
     if (descriptor < 0) {
-        return false;
+        // The system's words for a FIFO with no reader name no device.
+        if (errno == ENXIO && fileKindOf(path) == FileKind::pipe) {
+            lastFault = "a pipe that no program reads";
+            return false;
+        }
+        return failed();
     }
     if (device && fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+        failed();
         close(descriptor);
         return false;
     }
@@ -121,7 +189,7 @@ bool givePermissions(const std::string& replaced, bool replacing, FileHandle fil
     if (replacing) {
         struct stat status {};
         if (stat(replaced.c_str(), &status) != 0) {
-            return false;
+            return failed();
         }
         mode = status.st_mode & 07777;
     } else {
@@ -130,7 +198,7 @@ bool givePermissions(const std::string& replaced, bool replacing, FileHandle fil
         umask(mask);
         mode = 0666 & ~mask;
     }
-    return fchmod(descriptorOf(file), mode) == 0;
+    return fchmod(descriptorOf(file), mode) == 0 || failed();
 }
 
 bool writeToFile(FileHandle file, const char* data, std::size_t size)
@@ -140,7 +208,11 @@ bool writeToFile(FileHandle file, const char* data, std::size_t size)
         if (written < 0 && errno == EINTR) {
             continue;
         }
-        if (written <= 0) {
+        if (written < 0) {
+            return failed();
+        }
+        if (written == 0) {
+            lastFault = "nothing could be written";
             return false;
         }
         data += written;
@@ -151,12 +223,12 @@ bool writeToFile(FileHandle file, const char* data, std::size_t size)
 
 bool closeFile(FileHandle file)
 {
-    return close(descriptorOf(file)) == 0;
+    return close(descriptorOf(file)) == 0 || failed();
 }
 
 bool renameOver(const std::string& from, const std::string& to)
 {
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    return std::rename(from.c_str(), to.c_str()) == 0 || failed();
 }
 
 void removeFile(const std::string& path)
@@ -173,8 +245,12 @@ bool linkTarget(const std::string& path, std::string& target)
     for (int hop = 0; lstat(target.c_str(), &status) == 0 && S_ISLNK(status.st_mode); ++hop) {
         std::string link(4096, '\0');
         const ssize_t length = readlink(target.c_str(), link.data(), link.size());
-        if (hop == 40 || length <= 0 || static_cast<std::size_t>(length) >= link.size()) {
-            return false;
+        if (length < 0) {
+            return failed();
+        }
+        if (hop == 40 || length == 0 || static_cast<std::size_t>(length) >= link.size()) {
+            errno = hop == 40 ? ELOOP : ENAMETOOLONG;
+            return failed();
         }
         link.resize(static_cast<std::size_t>(length));
         // A relative link is relative to the folder that holds it.

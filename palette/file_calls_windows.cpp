@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
 #include <windows.h>
 
 namespace {
@@ -36,6 +39,27 @@ std::string utf8FromWide(const std::wstring& wide)
     return text;
 }
 
+std::string lastFault;
+
+// Records why the call that just failed failed, in Windows' own words from
+// its last error; returns false, for the caller to return.
+bool failed()
+{
+    const DWORD error = GetLastError();
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring wide = length > 0 ? std::wstring(text, length) : std::wstring();
+    LocalFree(text);
+    // The system's texts end with a line break.
+    while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ')) {
+        wide.pop_back();
+    }
+    lastFault = wide.empty() ? "Windows error " + std::to_string(error) : utf8FromWide(wide);
+    return false;
+}
+
 // A handle that can do nothing but tell what the path is, after links; it
 // neither reads nor writes, so nothing can block.
 HANDLE queryHandle(const std::string& path)
@@ -46,6 +70,11 @@ HANDLE queryHandle(const std::string& path)
 }
 
 } // namespace
+
+std::string lastFileFault()
+{
+    return lastFault;
+}
 
 void prepareFileHandling()
 {
@@ -58,15 +87,59 @@ FileKind fileKindOf(const std::string& path)
     const HANDLE file = queryHandle(path);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileKind::missing
-                                                                              : FileKind::other;
+        failed();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                   ? FileKind::missing
+                   : FileKind::unreachable;
     }
     BY_HANDLE_FILE_INFORMATION information{};
-    const bool regular = GetFileType(file) == FILE_TYPE_DISK &&
-                         GetFileInformationByHandle(file, &information) != 0 &&
-                         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    FileKind kind = FileKind::other;
+    switch (GetFileType(file)) {
+    case FILE_TYPE_DISK:
+        if (GetFileInformationByHandle(file, &information) != 0) {
+            kind = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                       ? FileKind::folder
+                       : FileKind::regular;
+        }
+        break;
+    case FILE_TYPE_PIPE:
+        kind = FileKind::pipe;
+        break;
+    case FILE_TYPE_CHAR:
+        kind = FileKind::device;
+        break;
+    default:
+        break;
+    }
     CloseHandle(file);
-    return regular ? FileKind::regular : FileKind::other;
+    return kind;
+}
+
+FileHandle standardInput()
+{
+    _setmode(_fileno(stdin), _O_BINARY);
+    return fileOf(GetStdHandle(STD_INPUT_HANDLE));
+}
+
+FileHandle standardOutput()
+{
+    _setmode(_fileno(stdout), _O_BINARY);
+    return fileOf(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+std::int64_t readFromFile(FileHandle file, char* into, std::size_t size)
+{
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 30U));
+    if (ReadFile(handleOf(file), into, want, &got, nullptr) == 0) {
+        // A pipe whose writer has finished ends so.
+        if (GetLastError() == ERROR_BROKEN_PIPE) {
+            return 0;
+        }
+        failed();
+        return -1;
+    }
+    return got;
 }
 
 bool openRegularFile(const std::string& path, FileHandle& file, std::int64_t& length)
@@ -75,10 +148,16 @@ bool openRegularFile(const std::string& path, FileHandle& file, std::int64_t& le
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        return false;
+        return failed();
     }
     LARGE_INTEGER size{};
-    if (GetFileType(handle) != FILE_TYPE_DISK || GetFileSizeEx(handle, &size) == 0) {
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        lastFault = "not a file any more";
+        CloseHandle(handle);
+        return false;
+    }
+    if (GetFileSizeEx(handle, &size) == 0) {
+        failed();
         CloseHandle(handle);
         return false;
     }
@@ -95,7 +174,11 @@ std::int64_t readFileAt(FileHandle file, std::int64_t offset, char* into, std::s
     DWORD got = 0;
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 30U));
     if (ReadFile(handleOf(file), into, want, &got, &at) == 0) {
-        return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+        if (GetLastError() == ERROR_HANDLE_EOF) {
+            return 0;
+        }
+        failed();
+        return -1;
     }
     return got;
 }
@@ -130,7 +213,9 @@ Creation createNewFile(const std::string& path, FileHandle& file)
         file = fileOf(handle);
         return Creation::created;
     }
-    switch (GetLastError()) {
+    const DWORD error = GetLastError();
+    failed();
+    switch (error) {
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
         return Creation::nameTaken;
@@ -150,7 +235,7 @@ bool openToWriteInPlace(const std::string& path, bool device, FileHandle& file)
         wideFromUtf8(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
         device ? OPEN_EXISTING : TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        return false;
+        return failed();
     }
     file = fileOf(handle);
     return true;
@@ -166,7 +251,14 @@ bool givePermissions(const std::string& replaced, bool replacing, FileHandle fil
         return true;
     }
     const DWORD attributes = GetFileAttributesW(wideFromUtf8(replaced).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return failed();
+    }
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        lastFault = "the file is read-only";
+        return false;
+    }
+    return true;
 }
 
 bool writeToFile(FileHandle file, const char* data, std::size_t size)
@@ -174,7 +266,11 @@ bool writeToFile(FileHandle file, const char* data, std::size_t size)
     while (size > 0) {
         DWORD written = 0;
         const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 30U));
-        if (WriteFile(handleOf(file), data, piece, &written, nullptr) == 0 || written == 0) {
+        if (WriteFile(handleOf(file), data, piece, &written, nullptr) == 0) {
+            return failed();
+        }
+        if (written == 0) {
+            lastFault = "nothing could be written";
             return false;
         }
         data += written;
@@ -185,14 +281,15 @@ bool writeToFile(FileHandle file, const char* data, std::size_t size)
 
 bool closeFile(FileHandle file)
 {
-    return CloseHandle(handleOf(file)) != 0;
+    return CloseHandle(handleOf(file)) != 0 || failed();
 }
 
 bool renameOver(const std::string& from, const std::string& to)
 {
     // The C runtime's rename refuses to replace an existing file.
     return MoveFileExW(wideFromUtf8(from).c_str(), wideFromUtf8(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING) != 0;
+                       MOVEFILE_REPLACE_EXISTING) != 0 ||
+           failed();
 }
 
 void removeFile(const std::string& path)

@@ -5,19 +5,90 @@ namespace {
 std::int64_t readInputFile(const ByteSource& source, std::int64_t offset, char* into,
                            std::size_t size)
 {
-    return readFileAt(static_cast<const InputFile*>(source.context)->file, offset, into, size);
+    // The context is the InputFile that byteSourceOf was given, which is not const.
+    auto* const file = static_cast<InputFile*>(const_cast<void*>(source.context));
+    const std::int64_t got = readFileAt(file->file, offset, into, size);
+    if (got < 0) {
+        file->fault = lastFileFault();
+    }
+    return got;
+}
+
+// Reads standard input to its end into `file.bytes`, in blocks, to at most
+// one byte past the largest taken.
+InputOpening readStandardInput(InputFile& file)
+{
+    const FileHandle input = standardInput();
+    std::size_t size = 0;
+    for (;;) {
+        if (file.bytes.size() - size < (std::size_t{1} << 16)) {
+            file.bytes.resize(size + (std::size_t{1} << 16));
+        }
+        const std::int64_t got =
+            readFromFile(input, file.bytes.data() + size, file.bytes.size() - size);
+        if (got < 0) {
+            file.fault = lastFileFault();
+            return InputOpening::failed;
+        }
+        size += static_cast<std::size_t>(got);
+        if (size > static_cast<std::size_t>(largestStandardInput)) {
+            file.fault = "more than " + std::to_string(largestStandardInput >> 20) +
+                         " MiB, the most read from standard input; give the file's name instead";
+            return InputOpening::tooLarge;
+        }
+        if (got == 0) {
+            break;
+        }
+    }
+    file.bytes.resize(size);
+    file.length = static_cast<std::int64_t>(size);
+    return InputOpening::opened;
+}
+
+// Why what is at a path that is not a file is refused, in words that say
+// what to do where there is something to do.
+std::string faultOfKind(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::folder:
+        return "a folder, not a file";
+    case FileKind::pipe:
+        return "a pipe, not a file; give \"-\" to read standard input";
+    case FileKind::device:
+        return "a device, not a file";
+    case FileKind::other:
+        return "not a file";
+    default:
+        return lastFileFault();
+    }
 }
 
 } // namespace
 
-bool openInputFile(const std::string& path, InputFile& file)
+InputOpening openInputFile(const std::string& path, InputFile& file)
 {
     file = {};
-    return fileKindOf(path) == FileKind::regular && openRegularFile(path, file.file, file.length);
+    if (path == "-") {
+        file.standardInput = true;
+        return readStandardInput(file);
+    }
+    const FileKind kind = fileKindOf(path);
+    if (kind != FileKind::regular) {
+        file.fault = faultOfKind(kind);
+        return InputOpening::failed;
+    }
+    if (!openRegularFile(path, file.file, file.length)) {
+        file.fault = lastFileFault();
+        return InputOpening::failed;
+    }
+    return InputOpening::opened;
 }
 
-ByteSource byteSourceOf(const InputFile& file)
+ByteSource byteSourceOf(InputFile& file)
 {
+    if (file.standardInput) {
+        return byteSourceOfText(file.bytes);
+    }
     return {readInputFile, &file, file.length};
 }
 
@@ -26,5 +97,5 @@ void closeInputFile(InputFile& file)
     if (file.file != noFile) {
         closeFile(file.file);
     }
-    file = {};
+    file.file = noFile;
 }

@@ -1,5 +1,5 @@
 // The input named on a command line: which inputs are accepted, and their
-// bytes as a source for reading.
+// bytes as a source for reading. "-" is standard input.
 #pragma once
 
 #include <cstdint>
@@ -8,19 +8,30 @@
 #include "palette/file_calls.h"
 #include "palette/input_reader.h"
 
+// The most read from standard input, which has no length to check first: far
+// more than any palette or indexed image needs.
+constexpr std::int64_t largestStandardInput = std::int64_t{64} << 20;
+
 struct InputFile {
     FileHandle file = noFile;
     std::int64_t length = 0;
+    std::string bytes;          // standard input, read whole
+    bool standardInput = false; // the input is "-"
+    std::string fault;          // why it could not be opened or read
 };
+
+enum class InputOpening { opened, failed, tooLarge };
 
 // Opens `path` for reading. Only a regular file or a link to one is opened:
 // anything else is refused before it is opened for reading, so that a FIFO
-// cannot block the program and a device cannot feed it endless data. False
-// when it is not one, or cannot be opened.
-bool openInputFile(const std::string& path, InputFile& file);
+// cannot block the program and a device cannot feed it endless data. "-" is
+// standard input, read whole up to largestStandardInput bytes. When it is not
+// opened, `file.fault` says why.
+InputOpening openInputFile(const std::string& path, InputFile& file);
 
-// The file's bytes as a source for reading; the file must stay open.
-ByteSource byteSourceOf(const InputFile& file);
+// The file's bytes as a source for reading; the file must stay open. A read
+// that fails sets `file.fault`.
+ByteSource byteSourceOf(InputFile& file);
 ByteSource byteSourceOf(InputFile&& file) = delete;
 
 void closeInputFile(InputFile& file);

@@ -3,22 +3,33 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "palette/interrupts.h"
 
 namespace {
 
+// Records why the output failed, unless an earlier failure already has:
+// returns false, for the caller to return.
+bool failedWith(OutputFile& out, std::string fault)
+{
+    if (out.fault.empty()) {
+        out.fault = std::move(fault);
+    }
+    return false;
+}
+
 bool closeOutputFile(OutputFile& out)
 {
     const bool closed = out.file == noFile || closeFile(out.file);
     out.file = noFile;
-    return closed;
+    return closed || failedWith(out, lastFileFault());
 }
 
 bool openInPlace(const std::string& path, bool device, OutputFile& out)
 {
     if (!openToWriteInPlace(path, device, out.file)) {
-        return false;
+        return failedWith(out, lastFileFault());
     }
     out.writePath = path;
     out.finalPath.clear();
@@ -45,6 +56,9 @@ Creation createTemporary(const std::string& stem, const std::string& target, Out
         }
         releaseInterrupts();
     }
+    if (creation != Creation::created) {
+        out.fault = lastFileFault();
+    }
     return creation;
 }
 
@@ -64,7 +78,9 @@ bool endTemporary(OutputFile& out, bool keep)
 {
     holdInterrupts();
     const bool closed = closeOutputFile(out);
-    const bool renamed = keep && closed && renameOver(out.writePath, out.finalPath);
+    const bool renamed =
+        keep && closed &&
+        (renameOver(out.writePath, out.finalPath) || failedWith(out, lastFileFault()));
     if (!renamed) {
         removeFile(out.writePath);
     }
@@ -79,15 +95,23 @@ bool endTemporary(OutputFile& out, bool keep)
 bool openOutput(const std::string& path, const std::string& program, OutputFile& out)
 {
     out = {};
+    if (path == "-") {
+        out.file = standardOutput();
+        out.writePath = path;
+        return true;
+    }
     const FileKind kind = fileKindOf(path);
-    if (kind == FileKind::other) {
+    if (kind == FileKind::folder) {
+        return failedWith(out, "a folder, not a file");
+    }
+    if (kind != FileKind::regular && kind != FileKind::missing) {
         // A device or FIFO is written as it is; anything else that is not a
-        // file (a folder, a link that never ends) cannot be opened to write.
+        // file (a link that never ends) cannot be opened to write.
         return openInPlace(path, true, out);
     }
     std::string target;
     if (!linkTarget(path, target)) {
-        return false;
+        return failedWith(out, lastFileFault());
     }
     watchForInterrupts();
     // An output name near the longest that file systems take (255 bytes;
@@ -104,6 +128,7 @@ bool openOutput(const std::string& path, const std::string& program, OutputFile&
     }
     if (creation == Creation::created) {
         if (!givePermissions(target, kind == FileKind::regular, out.file)) {
+            failedWith(out, lastFileFault());
             discardOutput(out);
             return false;
         }
@@ -112,13 +137,16 @@ bool openOutput(const std::string& path, const std::string& program, OutputFile&
     // Writing in place, where a failed run leaves a damaged output, only
     // when nothing else can work: the folder refuses a new file, and the
     // output is a file already there.
-    return creation == Creation::refused && kind == FileKind::regular &&
-           openInPlace(path, false, out);
+    if (creation == Creation::refused && kind == FileKind::regular) {
+        out.fault.clear();
+        return openInPlace(path, false, out);
+    }
+    return false;
 }
 
 bool writeOutput(OutputFile& out, const char* data, std::size_t size)
 {
-    return writeToFile(out.file, data, size);
+    return writeToFile(out.file, data, size) || failedWith(out, lastFileFault());
 }
 
 bool finishOutput(OutputFile& out)

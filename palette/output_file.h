@@ -5,7 +5,8 @@
 // work: an output that is a device or a FIFO (one with no reader is
 // refused), or an existing file in a folder that refuses a new file (no
 // permission, read-only). Any other failure to make the temporary fails the
-// run and leaves everything as it was.
+// run and leaves everything as it was. "-" is standard output, written as it
+// is.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,7 @@ struct OutputFile {
     FileHandle file = noFile;
     std::string writePath; // the file written
     std::string finalPath; // where it goes when complete; empty when written in place
+    std::string fault;     // why it could not be opened, written or put in place
 };
 
 // Opens the output `path` for `program`, creating its temporary (named
@@ -25,7 +27,8 @@ struct OutputFile {
 // behind is recognisable) with one open. A replaced file's permission bits
 // carry over; a new one gets the ordinary mode. Until the output is finished
 // or discarded, an interrupt removes the temporary (see interrupts.h). False
-// when the output cannot be opened: then nothing is left behind.
+// when the output cannot be opened: then nothing is left behind. Whenever
+// one of these functions returns false, `out.fault` says why.
 bool openOutput(const std::string& path, const std::string& program, OutputFile& out);
 
 // Writes all of `data`; false when that fails.

@@ -113,14 +113,20 @@ PaletteFault faultOfNoFormat(InputReader& input, std::string_view path)
             return {0, std::move(reason)};
         }
     }
+    // Without a name (standard input), the formats told by their names
+    // cannot be told at all.
+    const std::string read =
+        formatsRead() + (path.empty() ? "; an Adobe Color Table or Photoshop swatches file is "
+                                        "told by its name, so give it as a file"
+                                      : "");
     const std::string_view start = startOfInput(input);
     if (const char* const kind = kindOfOtherFile(start)) {
-        return {0, std::string("not a palette: ") + kind + "; " + formatsRead()};
+        return {0, std::string("not a palette: ") + kind + "; " + read};
     }
     if (looksLikeText(start)) {
-        return {1, "not a palette: no \"GIMP Palette\" line or other format; " + formatsRead()};
+        return {1, "not a palette: no \"GIMP Palette\" line or other format; " + read};
     }
-    return {0, "not a palette: its first bytes match no format; " + formatsRead()};
+    return {0, "not a palette: its first bytes match no format; " + read};
 }
 
 } // namespace

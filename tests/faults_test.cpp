@@ -127,19 +127,21 @@ protected:
     }
     std::vector<std::string> args() const { return argsFor(program, in.string(), out.string()); }
 
-    // What a run prints that cannot make the output, or write it whole.
-    std::string cannotOpenOutput(int colours) const
+    // What a run prints that cannot make the output, or write it whole, and
+    // the reason it gives.
+    std::string cannotOpenOutput(int colours, const std::string& reason) const
     {
         return expectedOutput(packLines(program, colours) +
-                                  "{P}: ERROR!!! Cannot open {OUT} for writing!\n",
+                                  "{P}: ERROR!!! Cannot open {OUT} for writing!\n{OUT}: " + reason +
+                                  "\n",
                               program, in.string(), out.string());
     }
-    std::string couldNotWrite(int colours) const
+    std::string couldNotWrite(int colours, const std::string& reason) const
     {
         const std::string writing =
             program == "tintpack" ? "Writing Megadrive/Genesis Palette file ({OUT})...\n" : "";
         return expectedOutput(packLines(program, colours) + writing +
-                                  "{P}: ERROR!!! Could not write {OUT}!\n",
+                                  "{P}: ERROR!!! Could not write {OUT}!\n{OUT}: " + reason + "\n",
                               program, in.string(), out.string());
     }
 
@@ -184,7 +186,7 @@ TEST_P(Faults, ALongOutputNameOnAFullDiskKeepsTheOldOutput)
 
     const ProgramRun run = runProgram(program, args());
     EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.output, couldNotWrite(100000));
+    EXPECT_EQ(run.output, couldNotWrite(100000, "No space left on device"));
     EXPECT_EQ(readFileBytes(out), kept);
     EXPECT_EQ(namesIn(folder / "disk"), (std::vector<std::string>{out.filename().string()}));
 }
@@ -199,7 +201,7 @@ TEST_P(Faults, AFileSizeLimitFromAShellIsAFailedWrite)
     writeFiles(100000);
     const ProgramRun run = runInShell("ulimit -f 64 && exec \"$0\" \"$@\"", program, args());
     EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.output, couldNotWrite(100000));
+    EXPECT_EQ(run.output, couldNotWrite(100000, "File too large"));
     EXPECT_EQ(readFileBytes(out), kept);
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"in", "out"}));
 }
@@ -265,13 +267,16 @@ TEST_P(Faults, ATemporaryThatCannotBeMadeLeavesEverything)
     // Private until it is given its permissions.
     EXPECT_NE(line.find(", 0600)"), std::string::npos) << line;
 
-    for (const std::string error : {"EIO", "EMFILE", "ENOSPC"}) {
+    for (const auto& [error, reason] :
+         {std::pair<std::string, std::string>{"EIO", "Input/output error"},
+          {"EMFILE", "Too many open files"},
+          {"ENOSPC", "No space left on device"}}) {
         SCOPED_TRACE(error);
         writeFileBytes(out, kept);
         const ProgramRun run =
             runInjected(program, args(), "openat:error=" + error + ":when=" + std::to_string(call));
         EXPECT_EQ(run.status, 3);
-        EXPECT_EQ(run.output, cannotOpenOutput(1));
+        EXPECT_EQ(run.output, cannotOpenOutput(1, reason));
         EXPECT_EQ(readFileBytes(out), kept);
         EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"in", "out"}));
     }
@@ -294,7 +299,7 @@ TEST_P(Faults, PermissionsThatCannotBeGivenFailTheRun)
     fs::permissions(out, fs::perms::owner_read | fs::perms::owner_write);
     const ProgramRun run = runInjected(program, args(), "fchmod:error=EPERM");
     EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.output, cannotOpenOutput(1));
+    EXPECT_EQ(run.output, cannotOpenOutput(1, "Operation not permitted"));
     EXPECT_EQ(readFileBytes(out), kept);
     EXPECT_EQ(fs::status(out).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"in", "out"}));
@@ -320,7 +325,7 @@ TEST_P(Faults, AnOutputLinkThatNeverEndsIsRefused)
         out = folder / name;
         const ProgramRun run = runProgram(program, args());
         EXPECT_EQ(run.status, 3) << name;
-        EXPECT_EQ(run.output, cannotOpenOutput(1)) << name;
+        EXPECT_EQ(run.output, cannotOpenOutput(1, "Too many levels of symbolic links")) << name;
     }
     int links = 0;
     for (const auto& entry : fs::directory_iterator(folder.path())) {
@@ -344,7 +349,7 @@ TEST_P(Faults, AnOutputFifoWithoutAReaderIsRefusedAtOnce)
     options.timeLimit = 10;
     const ProgramRun run = runProgram(program, args(), options);
     EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.output, cannotOpenOutput(1));
+    EXPECT_EQ(run.output, cannotOpenOutput(1, "a pipe that no program reads"));
     EXPECT_TRUE(fs::is_fifo(out));
 }
 
@@ -359,7 +364,7 @@ TEST_P(Faults, AReadOnlyOutputIsReplacedOnlyOutsideWindows)
     const ProgramRun run = runProgram(program, args());
     if (testingWindowsPrograms()) {
         EXPECT_EQ(run.status, 3);
-        EXPECT_EQ(run.output, cannotOpenOutput(1));
+        EXPECT_EQ(run.output, cannotOpenOutput(1, "the file is read-only"));
         EXPECT_EQ(readFileBytes(out), kept);
     } else {
         EXPECT_EQ(run.status, 0) << run.output;

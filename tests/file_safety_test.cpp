@@ -72,10 +72,17 @@ struct Files {
     std::string out;
 };
 
-// The runs of a case (each a list of arguments), after any set-up they
-// need; or a reason to skip the case here.
+// One run of a case: its arguments, and the reason it gives for a file it
+// cannot open, read or write.
+struct Run {
+    std::vector<std::string> args;
+    std::string reason = "";
+};
+
+// The runs of a case, after any set-up they need; or a reason to skip the
+// case here.
 struct Plan {
-    std::vector<std::vector<std::string>> runs;
+    std::vector<Run> runs;
     std::string skip;
 };
 
@@ -84,7 +91,8 @@ struct RefusedRun {
     int status;
     // The messages, with "{READING}" and "{WRITING}" for the lines that
     // tintpack prints before it reads and writes (tintunpack prints none),
-    // and "{USAGE}" for the program's usage line.
+    // "{USAGE}" for the program's usage line, and "{REASON}" for the run's
+    // reason.
     std::string messages;
     Plan (*plan)(const Files& files);
 };
@@ -94,20 +102,34 @@ void PrintTo(const RefusedRun& c, std::ostream* os)
     *os << c.name;
 }
 
-std::string expectedMessages(std::string text, const std::string& program)
+std::string expectedMessages(std::string text, const std::string& program,
+                             const std::string& reason)
 {
     const bool pack = program == "tintpack";
     const std::pair<std::string, std::string> lines[] = {
         {"{READING}", pack ? "Reading GIMP Palette file ({IN})...\n" : ""},
         {"{WRITING}", pack ? "Writing Megadrive/Genesis Palette file ({OUT})...\n" : ""},
         {"{USAGE}", pack ? "Usage: {P} [--levels=NAME] [--quiet] infile.gpl outfile.bin\n\n"
-                         : "Usage: {P} [--levels=NAME] infile.bin outfile.gpl cols name\n\n"}};
+                         : "Usage: {P} [--levels=NAME] infile.bin outfile.gpl cols name\n\n"},
+        {"{REASON}", reason}};
     for (const auto& [name, line] : lines) {
         if (const auto at = text.find(name); at != std::string::npos) {
             text.replace(at, name.size(), line);
         }
     }
     return text;
+}
+
+// The system's own words for a missing file and a missing folder: on
+// Windows, as Wine gives them.
+std::string noSuchFile()
+{
+    return testingWindowsPrograms() ? "File not found." : "No such file or directory";
+}
+
+std::string noSuchFolder()
+{
+    return testingWindowsPrograms() ? "Path not found." : "No such file or directory";
 }
 
 // What a folder holds: each entry's name, size and time of change.
@@ -127,6 +149,10 @@ std::vector<std::string> stateOf(const fs::path& folder)
     return state;
 }
 
+const std::string cannotRead = "{P}: ERROR!!! Cannot open {IN} for reading!\n{IN}: {REASON}\n";
+const std::string cannotOpenOutput =
+    "{READING}{P}: ERROR!!! Cannot open {OUT} for writing!\n{OUT}: {REASON}\n";
+
 const RefusedRun refusedRuns[] = {
     {"WrongArgumentCount", 1, "{USAGE}",
      [](const Files& f) {
@@ -134,53 +160,68 @@ const RefusedRun refusedRuns[] = {
          std::vector<std::string> fewer(all.begin(), all.end() - 1);
          std::vector<std::string> more = all;
          more.push_back(all.back());
-         return Plan{{{}, fewer, more}, ""};
+         return Plan{{{{}}, {fewer}, {more}}, ""};
      }},
-    {"InputThatCannotBeRead", 3, "{P}: ERROR!!! Cannot open {IN} for reading!\n",
+    {"InputThatCannotBeRead", 3, cannotRead,
      [](const Files& f) {
          const std::string missing = (f.folder / "missing").string();
-         Plan plan{{argsFor(f.program, missing, f.out),
-                    argsFor(f.program, missing, (f.folder / "new").string()),
-                    argsFor(f.program, f.folder.string(), f.out)},
+         Plan plan{{{argsFor(f.program, missing, f.out), noSuchFile()},
+                    {argsFor(f.program, missing, (f.folder / "new").string()), noSuchFile()},
+                    {argsFor(f.program, (f.folder / "no" / "in").string(), f.out), noSuchFolder()},
+                    {argsFor(f.program, f.folder.string(), f.out), "a folder, not a file"}},
                    ""};
          if (!testingWindowsPrograms()) {
              // Standard input as a pipe that holds a valid input: a pipe
-             // cannot be read twice.
-             plan.runs.push_back(argsFor(f.program, "/dev/stdin", f.out));
+             // cannot be read twice, but "-" reads it once.
+             plan.runs.push_back({argsFor(f.program, "/dev/stdin", f.out),
+                                  "a pipe, not a file; give \"-\" to read standard input"});
          }
          return plan;
      }},
-    {"InputWithoutReadPermission", 3, "{P}: ERROR!!! Cannot open {IN} for reading!\n",
+    {"InputWithoutReadPermission", 3, cannotRead,
      [](const Files& f) {
          if (geteuid() == 0) {
              return Plan{{}, "root reads any file"};
          }
          fs::permissions(f.in, fs::perms::none);
-         return Plan{{argsFor(f.program, f.in, f.out)}, ""};
+         return Plan{{{argsFor(f.program, f.in, f.out), "Permission denied"}}, ""};
      }},
     {"SameFileTwice", 3, "{P}: ERROR!!! {IN} and {OUT} are the same file!\n",
      [](const Files& f) {
          fs::create_symlink(f.in, f.folder / "link");
          fs::create_hard_link(f.in, f.folder / "hard");
          const std::string link = (f.folder / "link").string();
-         return Plan{{argsFor(f.program, f.in, f.in), argsFor(f.program, f.in, link),
-                      argsFor(f.program, link, f.in),
-                      argsFor(f.program, f.in, (f.folder / "hard").string()),
-                      argsFor(f.program, f.in, (f.folder / "." / "in").string())},
+         return Plan{{{argsFor(f.program, f.in, f.in)},
+                      {argsFor(f.program, f.in, link)},
+                      {argsFor(f.program, link, f.in)},
+                      {argsFor(f.program, f.in, (f.folder / "hard").string())},
+                      {argsFor(f.program, f.in, (f.folder / "." / "in").string())}},
                      ""};
      }},
-    {"OutputThatCannotBeCreated", 3, "{READING}{P}: ERROR!!! Cannot open {OUT} for writing!\n",
+    {"OutputThatCannotBeCreated", 3, cannotOpenOutput,
      [](const Files& f) {
-         return Plan{{argsFor(f.program, f.in, (f.folder / "no" / "out").string()),
-                      argsFor(f.program, f.in, f.folder.string())},
+         return Plan{
+             {{argsFor(f.program, f.in, (f.folder / "no" / "out").string()), noSuchFolder()},
+              {argsFor(f.program, f.in, f.folder.string()), "a folder, not a file"}},
+             ""};
+     }},
+    {"OutputFolderWithoutWritePermission", 3, cannotOpenOutput,
+     [](const Files& f) {
+         if (geteuid() == 0) {
+             return Plan{{}, "root may create files in any folder"};
+         }
+         fs::create_directory(f.folder / "closed");
+         fs::permissions(f.folder / "closed", fs::perms::owner_read | fs::perms::owner_exec);
+         return Plan{{{argsFor(f.program, f.in, (f.folder / "closed" / "out").string()),
+                       "Permission denied"}},
                      ""};
      }},
-    {"FailedWrite", 3, "{READING}{WRITING}{P}: ERROR!!! Could not write {OUT}!\n",
+    {"FailedWrite", 3, "{READING}{WRITING}{P}: ERROR!!! Could not write {OUT}!\n{OUT}: {REASON}\n",
      [](const Files& f) {
          if (testingWindowsPrograms()) {
              return Plan{{}, "no /dev/full on Windows"};
          }
-         return Plan{{argsFor(f.program, f.in, "/dev/full")}, ""};
+         return Plan{{{argsFor(f.program, f.in, "/dev/full"), "No space left on device"}}, ""};
      }},
 };
 
@@ -198,11 +239,11 @@ TEST_P(RefusedByBothPrograms, WithTheirMessageAndStatusLeavingEveryFileAsItWas)
         GTEST_SKIP() << plan.skip;
     }
     const std::vector<std::string> before = stateOf(folder.path());
-    for (const auto& args : plan.runs) {
+    for (const auto& [args, reason] : plan.runs) {
         const ProgramRun run = runProgram(program, args, sampleInput(program));
         EXPECT_EQ(run.status, c.status) << testing::PrintToString(args);
         EXPECT_EQ(run.output,
-                  expectedOutput(expectedMessages(c.messages, program), program,
+                  expectedOutput(expectedMessages(c.messages, program, reason), program,
                                  args.empty() ? "" : args[0], args.size() < 2 ? "" : args[1]))
             << testing::PrintToString(args);
     }
@@ -227,8 +268,9 @@ TEST_P(BothPrograms, RefuseAnInputThatIsNotAFileAtOnce)
         const ProgramRun run =
             runProgram(program, argsFor(program, "NUL", (folder / "out").string()));
         EXPECT_EQ(run.status, 3);
-        EXPECT_EQ(run.output,
-                  expectedOutput("{P}: ERROR!!! Cannot open {IN} for reading!\n", program, "NUL"));
+        EXPECT_EQ(run.output, expectedOutput("{P}: ERROR!!! Cannot open {IN} for reading!\n"
+                                             "{IN}: a device, not a file\n",
+                                             program, "NUL"));
         expectKeptOutput(folder / "out");
         return;
     }
@@ -243,8 +285,13 @@ TEST_P(BothPrograms, RefuseAnInputThatIsNotAFileAtOnce)
     ASSERT_EQ(listen(listening, 1), 0);
     const fs::path out = folder / "out";
 
-    for (const std::string& in : {std::string("/dev/zero"), std::string("/dev/null"),
-                                  std::string("/dev/urandom"), fifo, socketPath}) {
+    const std::string device = "a device, not a file";
+    for (const auto& [in, reason] :
+         {std::pair{std::string("/dev/zero"), device}, std::pair{std::string("/dev/null"), device},
+          std::pair{std::string("/dev/urandom"), device},
+          std::pair{fifo, std::string("a pipe, not a file; give \"-\" "
+                                      "to read standard input")},
+          std::pair{socketPath, std::string("not a file")}}) {
         writeKeptOutput(out);
         CommandOptions options;
         options.timeLimit = 10;
@@ -252,8 +299,9 @@ TEST_P(BothPrograms, RefuseAnInputThatIsNotAFileAtOnce)
         const ProgramRun run = runProgram(program, argsFor(program, in, out.string()), options);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(run.status, 3) << in;
-        EXPECT_EQ(run.output,
-                  expectedOutput("{P}: ERROR!!! Cannot open {IN} for reading!\n", program, in))
+        EXPECT_EQ(run.output, expectedOutput("{P}: ERROR!!! Cannot open {IN} for reading!\n{IN}: " +
+                                                 reason + "\n",
+                                             program, in))
             << in;
         EXPECT_LT(took.count(), 1.0) << in;
         expectKeptOutput(out);
@@ -299,7 +347,10 @@ TEST_P(BothPrograms, LeaveTheOldOutputAndNoTemporaryWhenAWriteFails)
         runProgram(program, argsFor(program, in.string(), out.string()), options);
 
     EXPECT_EQ(run.status, 3);
-    const std::string failed = "{P}: ERROR!!! Could not write {OUT}!\n";
+    // Wine gives the system's "file too large" as a general failure.
+    const std::string failed =
+        "{P}: ERROR!!! Could not write {OUT}!\n{OUT}: " +
+        std::string(testingWindowsPrograms() ? "General failure." : "File too large") + "\n";
     const std::string packed =
         "Reading GIMP Palette file ({IN})...\n"
         "WARNING!!! {IN} has 100000 color entries.\n"

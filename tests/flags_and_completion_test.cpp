@@ -112,7 +112,11 @@ TEST_P(FlagsNotAlone, AreUnknownOptionsUnlessAfterTwoDashes)
               expectedOutput(c.output, c.program, c.args.empty() ? "" : c.args.front()));
 }
 
-const std::string cannotRead = "{P}: ERROR!!! Cannot open {IN} for reading!\n";
+// The system's words for a missing file: on Windows, as Wine gives them.
+std::string noSuchFile()
+{
+    return testingWindowsPrograms() ? "File not found." : "No such file or directory";
+}
 
 // The unknown-option line of `option`, then the usage line.
 std::string unknownOption(const std::string& program, const std::string& option)
@@ -134,8 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
         NotAloneCase{"tintpack",
                      {"--", "--help", "out.bin"},
                      3,
-                     "{P}: ERROR!!! Cannot open --help for reading!\n"},
-        NotAloneCase{"tintpack", {"-", "out.bin"}, 3, "{P}: ERROR!!! Cannot open - for reading!\n"},
+                     "{P}: ERROR!!! Cannot open --help for reading!\n--help: " + noSuchFile() +
+                         "\n"},
+        // "-" is standard input, and a file of that name is "./-".
+        NotAloneCase{"tintpack",
+                     {"./-", "out.bin"},
+                     3,
+                     "{P}: ERROR!!! Cannot open ./- for reading!\n./-: " + noSuchFile() + "\n"},
         NotAloneCase{
             "tintunpack", {"-h", "out.gpl", "16", "x"}, 1, unknownOption("tintunpack", "-h")},
         NotAloneCase{

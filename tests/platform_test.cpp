@@ -112,7 +112,8 @@ TEST(Wildcards, AreExpandedOnlyByTheWindowsBuilds)
         EXPECT_EQ(readFileBytes(out), "\x0e\xee");
     } else {
         EXPECT_EQ(one.status, 3);
-        EXPECT_EQ(one.output, expectedOutput("{P}: ERROR!!! Cannot open {IN} for reading!\n",
+        EXPECT_EQ(one.output, expectedOutput("{P}: ERROR!!! Cannot open {IN} for reading!\n"
+                                             "{IN}: No such file or directory\n",
                                              "tintpack", pattern));
     }
 

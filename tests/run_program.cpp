@@ -73,6 +73,15 @@ std::filesystem::path fixturePath(const std::string& name)
     return std::filesystem::path(configured("TINT_FIXTURES", TINT_FIXTURES)) / name;
 }
 
+std::string programCommand(const std::string& program)
+{
+    std::string command;
+    for (const std::string& word : launcherWords()) {
+        command += word + " ";
+    }
+    return command + programPath(program);
+}
+
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::optional<std::string>& input)
 {

@@ -21,6 +21,10 @@ struct CommandOptions;
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::optional<std::string>& input = std::nullopt);
 
+// The program as a shell command: the configured launcher's words and the
+// program's path, separated by spaces (neither may hold one).
+std::string programCommand(const std::string& program);
+
 // The same with any of the options of runCommand.
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
                       const CommandOptions& options);

@@ -248,7 +248,9 @@ TEST_F(TintpackFiles, OutputThatCannotBeCreatedAfterTheWarning)
     const std::string noFolder = (folder / "no" / "out.bin").string();
     writeFileBytes(in, header + repeated("1 2 3\n", 65));
     expectRun(in, noFolder, 3,
-              reading + warning(65) + "{P}: ERROR!!! Cannot open {OUT} for writing!\n");
+              reading + warning(65) + "{P}: ERROR!!! Cannot open {OUT} for writing!\n" +
+                  (testingWindowsPrograms() ? "{OUT}: Path not found.\n"
+                                            : "{OUT}: No such file or directory\n"));
     EXPECT_FALSE(std::filesystem::exists(folder / "no"));
 }
 
