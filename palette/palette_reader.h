@@ -26,7 +26,8 @@ enum class PaletteFormat {
     hex
 };
 
-// The format of the palette in `input`, whose path is `path`: `none` for a
+// The format of the palette in `input`, whose path is `path` (empty for
+// standard input, which has no name to tell a format by): `none` for a
 // file of no format, nothing when the file could not be read.
 std::optional<PaletteFormat> recognisePalette(InputReader& input, std::string_view path);
 
