@@ -6,7 +6,7 @@
 # Each C floor is linked the way the program it is compared with is linked;
 # the link modes are printed first, and a pair whose modes differ is marked.
 #
-#   bench/run.sh [BUILD_DIR]
+#   cmake --build BUILD_DIR --target bench && bench/run.sh [BUILD_DIR]
 set -euo pipefail
 build=${1:-build}
 work=$(mktemp -d)

@@ -119,4 +119,44 @@ TEST_F(BuildTools, CMakeCustomCommandConvertsOnlyWhatChanged)
     convertsOnlyWhatChanged({{TINT_CMAKE, "--build", "build"}, folder / "build" / "level.bin"});
 }
 
+// A game that adds the project with add_subdirectory gets the two programs
+// in its build and nothing else of this project's: no tests (and so no
+// GoogleTest), no benchmark, no Debian build, no packages; and no warning.
+TEST(AddedWithAddSubdirectory, BuildsTheProgramsAloneAndConverts)
+{
+    if (testingWindowsPrograms()) {
+        GTEST_SKIP() << "builds the project natively";
+    }
+    TemporaryFolder folder;
+    fs::copy_file(fs::path(TINT_BUILD_TOOLS) / "game" / "CMakeLists.txt",
+                  folder / "CMakeLists.txt");
+    fs::copy_file(fixturePath("worked_values.gpl"), folder / "level.gpl");
+    CommandOptions options;
+    options.folder = folder.path();
+    options.withStandardError = true;
+    const ProgramRun configured =
+        runCommand({TINT_CMAKE, "-S", ".", "-B", "build",
+                    "-DTINTPACK_SOURCE=" + std::string(TINT_PROJECT_SOURCE)},
+                   options);
+    ASSERT_EQ(configured.status, 0) << configured.output;
+    EXPECT_EQ(configured.output.find("Warning"), std::string::npos) << configured.output;
+
+    const ProgramRun help = runCommand({TINT_CMAKE, "--build", "build", "--target", "help"}, options);
+    ASSERT_EQ(help.status, 0) << help.output;
+    EXPECT_NE(help.output.find("... tintpack"), std::string::npos) << help.output;
+    for (const std::string target : {"... package", "... bench", "... debian_package_programs",
+                                     "command_line_tests", "palette_tests", "_fuzzer"}) {
+        EXPECT_EQ(help.output.find(target), std::string::npos) << target;
+    }
+
+    const ProgramRun built = runCommand({TINT_CMAKE, "--build", "build", "--parallel"}, options);
+    ASSERT_EQ(built.status, 0) << built.output;
+    EXPECT_EQ(readFileBytes(folder / "build" / "level.bin"),
+              readFileBytes(fixturePath("worked_values.bin")));
+    EXPECT_TRUE(fs::exists(folder / "build" / "tintpack" / "tintunpack"));
+    for (const char* absent : {"tests", "fuzz", "bench", "debian"}) {
+        EXPECT_FALSE(fs::exists(folder / "build" / "tintpack" / absent)) << absent;
+    }
+}
+
 } // namespace
