@@ -141,7 +141,8 @@ TEST(AddedWithAddSubdirectory, BuildsTheProgramsAloneAndConverts)
     ASSERT_EQ(configured.status, 0) << configured.output;
     EXPECT_EQ(configured.output.find("Warning"), std::string::npos) << configured.output;
 
-    const ProgramRun help = runCommand({TINT_CMAKE, "--build", "build", "--target", "help"}, options);
+    const ProgramRun help =
+        runCommand({TINT_CMAKE, "--build", "build", "--target", "help"}, options);
     ASSERT_EQ(help.status, 0) << help.output;
     EXPECT_NE(help.output.find("... tintpack"), std::string::npos) << help.output;
     for (const std::string target : {"... package", "... bench", "... debian_package_programs",
