@@ -636,6 +636,19 @@ TEST_P(Interrupted, RemovesTheTemporaryAndEndsByTheSignal)
         }
         kill(pid, SIGCONT);
         const int status = waitForProgram(pid);
+        if (caught && underWine && status == 0) {
+            // Windows runs a Ctrl-C handler on a thread of its own, and the
+            // program may finish meanwhile: then the output must be the
+            // whole new one, and the race is run again.
+            const fs::path whole = folder / "whole";
+            EXPECT_EQ(runProgram(c.program, argsFor(c.program, in.string(), whole.string())).status,
+                      0);
+            EXPECT_EQ(readFileBytes(out), readFileBytes(whole));
+            fs::remove(whole);
+            EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"in", "out"}));
+            caught = false;
+            continue;
+        }
         if (!caught) {
             EXPECT_EQ(status, 0);
             continue;
