@@ -80,13 +80,11 @@ int main(int argc, char* argv[])
         // 1A. A CR before an LF is a blank to the reading rules.
         InputFile infile;
         const InputOpening opening = openInputFile(files[0], infile);
-        if (opening == InputOpening::tooLarge) {
-            reportError(argv[0], 2, "%s is too large!", in);
-            std::fprintf(messageStream, "%s: %s\n", in, infile.fault.c_str());
-            return 2;
-        }
-        if (opening == InputOpening::failed) {
-            return reportFileError(argv[0], FileFailure::reading, in, infile.fault);
+        if (opening != InputOpening::opened) {
+            return reportFileError(argv[0],
+                                   opening == InputOpening::tooLarge ? FileFailure::tooLarge
+                                                                     : FileFailure::reading,
+                                   in, infile.fault);
         }
         if (!infile.standardInput && std::string_view(files[1]) != "-" &&
             areSameExistingFile(files[0], files[1])) {

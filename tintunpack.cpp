@@ -109,13 +109,11 @@ int main(int argc, char* argv[])
         // whole first, up to a bound.
         InputFile mdpal;
         const InputOpening opening = openInputFile(files[0], mdpal);
-        if (opening == InputOpening::tooLarge) {
-            reportError(argv[0], 2, "%s is too large!", in);
-            std::fprintf(messageStream, "%s: %s\n", in, mdpal.fault.c_str());
-            return 2;
-        }
-        if (opening == InputOpening::failed) {
-            return reportFileError(argv[0], FileFailure::reading, in, mdpal.fault);
+        if (opening != InputOpening::opened) {
+            return reportFileError(argv[0],
+                                   opening == InputOpening::tooLarge ? FileFailure::tooLarge
+                                                                     : FileFailure::reading,
+                                   in, mdpal.fault);
         }
         if (!mdpal.standardInput && std::string_view(files[1]) != "-" &&
             areSameExistingFile(files[0], files[1])) {

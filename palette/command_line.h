@@ -140,15 +140,19 @@ reportError(const char* program, int status, const char* format, ...)
     return status;
 }
 
-enum class FileFailure { reading, opening, writing };
+enum class FileFailure { tooLarge, reading, opening, writing };
 
-// Reports a file that could not be read, opened to be written or written:
-// the error line, then "NAME: REASON", as a palette's faults are reported.
-// Returns 3.
+// Reports a file that was too large to read (standard input beyond its
+// bound), or could not be read, opened to be written or written: the error
+// line, then "NAME: REASON", as a palette's faults are reported. Returns 2
+// for too large, else 3.
 inline int reportFileError(const char* program, FileFailure failure, const char* name,
                            const std::string& reason)
 {
     switch (failure) {
+    case FileFailure::tooLarge:
+        reportError(program, 2, "%s is too large!", name);
+        break;
     case FileFailure::reading:
         reportError(program, 3, "Cannot open %s for reading!", name);
         break;
@@ -160,5 +164,5 @@ inline int reportFileError(const char* program, FileFailure failure, const char*
         break;
     }
     std::fprintf(messageStream, "%s: %s\n", name, reason.c_str());
-    return 3;
+    return failure == FileFailure::tooLarge ? 2 : 3;
 }
