@@ -12,7 +12,7 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(split_line_fuzzer read_palette_text_fuzzer write_palette_text_fuzzer
     read_binary_palette_fuzzer)
 
-cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINT_FUZZ=ON -DTINT_STATIC_LINK=OFF -DTINT_BUILD_TESTS=OFF
 cmake --build build-fuzz --parallel
 mkdir -p build-fuzz/findings
