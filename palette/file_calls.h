@@ -11,7 +11,8 @@
 
 // Called first in each program. A standard descriptor (0 to 2) that was
 // closed at start is opened on the null device, so that no file the program
-// opens can become one of them and receive its messages; and a write past a
+// opens can become one of them and receive its messages (and it is
+// remembered as closed, see standardInput); and a write past a
 // file-size limit fails (EFBIG) instead of killing the program with SIGXFSZ,
 // so that it takes the program's own error path. Nothing to do on Windows.
 void prepareFileHandling();
@@ -42,9 +43,14 @@ enum class FileKind {
 FileKind fileKindOf(const std::string& path);
 
 // The program's standard input and output, to read and write as bytes (on
-// Windows their C runtime streams are switched to binary too).
+// Windows their C runtime streams are switched to binary too); noFile when
+// the program was started without it, which must not pass for an empty
+// input or a written output.
 FileHandle standardInput();
 FileHandle standardOutput();
+
+// Why a standard stream that is noFile cannot be used.
+constexpr const char* notOpenAtStart = "not open: the program was started without it";
 
 // Reads up to `size` bytes from where the file stands: how many were read, 0
 // at the end, -1 on failure. For standard input, which may be a pipe.

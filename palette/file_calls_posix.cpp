@@ -17,6 +17,9 @@ int descriptorOf(FileHandle file)
 
 std::string lastFault;
 
+// The standard descriptors that were closed when the program started.
+bool closedAtStart[3] = {};
+
 // Records why the call that just failed failed, from errno; returns false,
 // for the caller to return.
 bool failed()
@@ -36,6 +39,7 @@ void prepareFileHandling()
 {
     for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
+            closedAtStart[descriptor] = true;
             // The lowest free descriptor, which is this one: those below it are open.
             open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
         }
@@ -68,12 +72,12 @@ FileKind fileKindOf(const std::string& path)
 
 FileHandle standardInput()
 {
-    return STDIN_FILENO;
+    return closedAtStart[STDIN_FILENO] ? noFile : STDIN_FILENO;
 }
 
 FileHandle standardOutput()
 {
-    return STDOUT_FILENO;
+    return closedAtStart[STDOUT_FILENO] ? noFile : STDOUT_FILENO;
 }
 
 std::int64_t readFromFile(FileHandle file, char* into, std::size_t size)

@@ -115,16 +115,27 @@ FileKind fileKindOf(const std::string& path)
     return kind;
 }
 
+namespace {
+
+// A standard handle, or noFile for none (a program started without it).
+FileHandle standardHandle(DWORD which)
+{
+    const HANDLE handle = GetStdHandle(which);
+    return handle == nullptr || handle == INVALID_HANDLE_VALUE ? noFile : fileOf(handle);
+}
+
+} // namespace
+
 FileHandle standardInput()
 {
     _setmode(_fileno(stdin), _O_BINARY);
-    return fileOf(GetStdHandle(STD_INPUT_HANDLE));
+    return standardHandle(STD_INPUT_HANDLE);
 }
 
 FileHandle standardOutput()
 {
     _setmode(_fileno(stdout), _O_BINARY);
-    return fileOf(GetStdHandle(STD_OUTPUT_HANDLE));
+    return standardHandle(STD_OUTPUT_HANDLE);
 }
 
 std::int64_t readFromFile(FileHandle file, char* into, std::size_t size)

@@ -19,6 +19,10 @@ std::int64_t readInputFile(const ByteSource& source, std::int64_t offset, char* 
 InputOpening readStandardInput(InputFile& file)
 {
     const FileHandle input = standardInput();
+    if (input == noFile) {
+        file.fault = notOpenAtStart;
+        return InputOpening::failed;
+    }
     std::size_t size = 0;
     for (;;) {
         if (file.bytes.size() - size < (std::size_t{1} << 16)) {

@@ -98,7 +98,7 @@ bool openOutput(const std::string& path, const std::string& program, OutputFile&
     if (path == "-") {
         out.file = standardOutput();
         out.writePath = path;
-        return true;
+        return out.file != noFile || failedWith(out, notOpenAtStart);
     }
     const FileKind kind = fileKindOf(path);
     if (kind == FileKind::folder) {

@@ -413,6 +413,36 @@ TEST_P(Faults, AClosedStandardOutputGetsNoFile)
     }
 }
 
+// "-" for a standard stream that was closed when the program started is
+// refused, never read as an empty input or written to nowhere.
+TEST_P(Faults, AClosedStandardStreamIsNotTakenForAnEmptyOne)
+{
+    if (!notRunDirectly().empty()) {
+        GTEST_SKIP() << notRunDirectly();
+    }
+    writeFiles(1);
+    const std::string notOpen = ": not open: the program was started without it\n";
+    const ProgramRun noInput =
+        runInShell("exec \"$0\" \"$@\" <&-", program, argsFor(program, "-", out.string()));
+    EXPECT_EQ(noInput.status, 3);
+    EXPECT_EQ(noInput.output,
+              expectedOutput("{P}: ERROR!!! Cannot open standard input for reading!\n"
+                             "standard input" +
+                                 notOpen,
+                             program));
+    const fs::path messages = folder / "messages";
+    const ProgramRun noOutput = runInShell("exec \"$0\" \"$@\" >&- 2>\"" + messages.string() + "\"",
+                                           program, argsFor(program, in.string(), "-"));
+    EXPECT_EQ(noOutput.status, 3);
+    EXPECT_EQ(readFileBytes(messages),
+              expectedOutput(packLines(program, 1) +
+                                 "{P}: ERROR!!! Cannot open standard output for writing!\n"
+                                 "standard output" +
+                                 notOpen,
+                             program, in.string()));
+    EXPECT_EQ(readFileBytes(out), kept);
+}
+
 // A sparse file of 2 GiB costs nothing to make. Its bytes are zeros after
 // the first ones.
 void writeSparse(const fs::path& path, const std::string& start)
