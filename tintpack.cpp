@@ -12,7 +12,6 @@
 #include <new>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "palette/command_line.h"
@@ -86,17 +85,15 @@ int main(int argc, char* argv[])
                                                                      : FileFailure::reading,
                                    in, infile.fault);
         }
-        if (!infile.standardInput && std::string_view(files[1]) != "-" &&
-            areSameExistingFile(files[0], files[1])) {
+        if (areSameFile(files[0], files[1])) {
             return reportError(argv[0], 3, "%s and %s are the same file!", in, out);
         }
 
         // The format is told by the file's content (palette/palette_reader.cpp),
-        // and named as soon as it is known. Standard input has no name to tell
-        // the formats that have no signature by.
-        const std::string_view path = infile.standardInput ? "" : files[0];
+        // and named as soon as it is known; the formats without a signature by
+        // the file's name, which standard input has not.
         InputReader input{byteSourceOf(infile)};
-        const std::optional<PaletteFormat> format = recognisePalette(input, path);
+        const std::optional<PaletteFormat> format = recognisePalette(input, infile.path);
         if (!format) {
             return reportFileError(argv[0], FileFailure::reading, in, infile.fault);
         }
@@ -106,7 +103,7 @@ int main(int argc, char* argv[])
         WordBuffer outbuff;
         outbuff.levels = options.levels;
         PaletteFault fault;
-        const ReadOutcome outcome = readPaletteWords(input, path, *format, outbuff, fault);
+        const ReadOutcome outcome = readPaletteWords(input, infile.path, *format, outbuff, fault);
         closeInputFile(infile);
         if (outcome == ReadOutcome::invalid) {
             reportError(argv[0], 2, "%s is not a valid %s!", in, nameOfInvalidPalette(*format));

@@ -115,8 +115,7 @@ int main(int argc, char* argv[])
                                                                      : FileFailure::reading,
                                    in, mdpal.fault);
         }
-        if (!mdpal.standardInput && std::string_view(files[1]) != "-" &&
-            areSameExistingFile(files[0], files[1])) {
+        if (areSameFile(files[0], files[1])) {
             return reportError(argv[0], 3, "%s and %s are the same file!", in, out);
         }
         // Decided before the output is opened, so a refused input leaves it alone:
@@ -137,8 +136,7 @@ int main(int argc, char* argv[])
         // told by tintpack's own table of formats, said, and then read as the
         // colour words it is not.
         InputReader words{byteSourceOf(mdpal)};
-        const std::optional<PaletteFormat> other =
-            recognisePalette(words, mdpal.standardInput ? "" : files[0]);
+        const std::optional<PaletteFormat> other = recognisePalette(words, mdpal.path);
         if (!other) {
             return reportFileError(argv[0], FileFailure::reading, in, mdpal.fault);
         }

@@ -85,7 +85,13 @@ InputOpening openInputFile(const std::string& path, InputFile& file)
         file.fault = lastFileFault();
         return InputOpening::failed;
     }
+    file.path = path;
     return InputOpening::opened;
+}
+
+bool areSameFile(const std::string& in, const std::string& out)
+{
+    return in != "-" && out != "-" && areSameExistingFile(in, out);
 }
 
 ByteSource byteSourceOf(InputFile& file)

@@ -17,10 +17,15 @@ struct InputFile {
     std::int64_t length = 0;
     std::string bytes;          // standard input, read whole
     bool standardInput = false; // the input is "-"
+    std::string path;           // the name that tells a format: empty for standard input
     std::string fault;          // why it could not be opened or read
 };
 
 enum class InputOpening { opened, failed, tooLarge };
+
+// Whether `in` and `out`, as given on a command line, name one existing
+// file, also through links. "-" is a stream, never a file.
+bool areSameFile(const std::string& in, const std::string& out);
 
 // Opens `path` for reading. Only a regular file or a link to one is opened:
 // anything else is refused before it is opened for reading, so that a FIFO
